@@ -1,0 +1,220 @@
+// The entry point: reads the platform's options, opens the window or the
+// headless backend, and runs the game on it. Options change no rule of the game.
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/headless_platform.h"
+#include "platform/key_script.h"
+#include "shell/game.h"
+#include "shell/program.h"
+#ifdef COILIX_HAS_WINDOW
+#include "platform/sdl_platform.h"
+#endif
+
+namespace {
+
+constexpr int EXIT_BAD_USAGE = 2;
+
+constexpr std::string_view USAGE =
+    "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS]\n"
+    "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
+    "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
+    "       coilix --help | --version\n"
+    "\n"
+    "Coilix: steer the snake, eat the rabbits, beware of the mongooses.\n"
+    "  --fullscreen      start in fullscreen (Alt+Enter or F11 toggles it)\n"
+    "  --script FILE     replay the key presses of FILE (\"<ms> <key>\" a line);\n"
+    "                    the keyboard takes over when it is used up\n"
+    "  --epoch SECONDS   with --script or --headless: the clock at time 0\n"
+    "  --headless        run without window, audio or real time (for tests):\n"
+    "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
+    "    --end-shot FILE write the screen as it stands when the run ends\n"
+    "    --tones FILE    write every speaker call\n"
+    "    --max-ms MS     end the run once the virtual clock passes MS\n";
+
+struct Options {
+    bool headless{false};
+    bool fullscreen{false};
+    bool help{false};
+    bool version{false};
+    std::optional<std::string> script_path{};
+    std::int64_t epoch_s{0};
+    std::vector<coilix::ScreenShot> shots{};
+    std::optional<std::string> end_shot{};
+    std::optional<std::string> tones_path{};
+    std::int64_t max_ms{3'600'000};
+};
+
+std::optional<std::int64_t> parse_int(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Returns the error message, or empty when the arguments are good.
+std::string parse_options(int argc, char** argv, Options& options) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    bool window_only = false;
+    bool headless_only = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= args.size()) {
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+            window_only = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--script") {
+            const auto path = value();
+            if (!path) {
+                return "--script needs a file";
+            }
+            options.script_path = std::string(*path);
+        } else if (arg == "--epoch") {
+            const auto text = value();
+            const auto seconds = text ? parse_int(*text) : std::nullopt;
+            if (!seconds) {
+                return "--epoch needs a whole number of seconds";
+            }
+            options.epoch_s = *seconds;
+        } else if (arg == "--shot") {
+            const auto text = value();
+            const std::size_t colon = text ? text->find(':') : std::string_view::npos;
+            const auto time_ms =
+                colon != std::string_view::npos ? parse_int(text->substr(0, colon)) : std::nullopt;
+            if (!time_ms || *time_ms < 0 || colon + 1 >= text->size()) {
+                return "--shot needs MS:FILE";
+            }
+            options.shots.push_back({*time_ms, std::string(text->substr(colon + 1))});
+            headless_only = true;
+        } else if (arg == "--end-shot" || arg == "--tones") {
+            const auto path = value();
+            if (!path || path->empty()) {
+                return std::string(arg) + " needs a file";
+            }
+            (arg == "--tones" ? options.tones_path : options.end_shot) = std::string(*path);
+            headless_only = true;
+        } else if (arg == "--max-ms") {
+            const auto text = value();
+            const auto ms = text ? parse_int(*text) : std::nullopt;
+            if (!ms || *ms < 0) {
+                return "--max-ms needs a whole number of milliseconds";
+            }
+            options.max_ms = *ms;
+            headless_only = true;
+        } else {
+            return "unknown option " + std::string(arg);
+        }
+    }
+    if (headless_only && !options.headless) {
+        return "--shot, --end-shot, --tones and --max-ms need --headless";
+    }
+    if (window_only && options.headless) {
+        return "--fullscreen does not go with --headless";
+    }
+    return {};
+}
+
+std::optional<coilix::KeyScript> load_script(const std::optional<std::string>& path) {
+    if (!path) {
+        return coilix::KeyScript{};
+    }
+    auto loaded = coilix::load_key_script(*path);
+    if (const auto* error = std::get_if<coilix::ScriptError>(&loaded)) {
+        std::cerr << "coilix: " << error->message << "\n";
+        return std::nullopt;
+    }
+    return std::get<coilix::KeyScript>(std::move(loaded));
+}
+
+int run_headless(const Options& options, coilix::KeyScript script) {
+    coilix::HeadlessOptions headless;
+    headless.script = std::move(script);
+    headless.epoch_s = options.epoch_s;
+    headless.shots = options.shots;
+    headless.end_shot = options.end_shot;
+    headless.tones_path = options.tones_path;
+    headless.max_ms = options.max_ms;
+    std::string error;
+    auto platform = coilix::HeadlessPlatform::open(std::move(headless), error);
+    if (!platform) {
+        std::cerr << "coilix: " << error << "\n";
+        return EXIT_BAD_USAGE;
+    }
+    auto game = std::make_unique<coilix::Game>(*platform);
+    const int status = coilix::run_program(*game);
+    if (!platform->finish(game->machine.graphics.frame)) {
+        std::cerr << "coilix: could not write every screen or tone file\n";
+    }
+    return status;
+}
+
+int run_window(const Options& options, std::optional<coilix::KeyScript> script) {
+#ifdef COILIX_HAS_WINDOW
+    coilix::WindowOptions window;
+    window.fullscreen = options.fullscreen;
+    if (options.script_path) {
+        window.script = std::move(script);
+    }
+    window.epoch_s = options.epoch_s;
+    std::string error;
+    auto platform = coilix::open_window_platform(window, error);
+    if (!platform) {
+        std::cerr << "coilix: " << error << "\n";
+        return 1;
+    }
+    auto game = std::make_unique<coilix::Game>(*platform);
+    return coilix::run_program(*game);
+#else
+    (void)options;
+    (void)script;
+    std::cerr << "coilix: this build has no window; use --headless\n";
+    return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const std::string error = parse_options(argc, argv, options);
+    if (!error.empty()) {
+        std::cerr << "coilix: " << error << "\n" << USAGE;
+        return EXIT_BAD_USAGE;
+    }
+    if (options.help) {
+        std::cout << USAGE;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "coilix " << COILIX_VERSION << "\n";
+        return 0;
+    }
+    auto script = load_script(options.script_path);
+    if (!script) {
+        return EXIT_BAD_USAGE;
+    }
+    if (options.headless) {
+        return run_headless(options, std::move(*script));
+    }
+    return run_window(options, std::move(script));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "platform/platform.h"
+
+namespace coilix {
+
+struct ScreenShot {
+    std::int64_t time_ms{0};
+    std::string path{};
+};
+
+struct HeadlessOptions {
+    KeyScript script{};
+    std::int64_t epoch_s{0};
+    std::vector<ScreenShot> shots{};
+    std::optional<std::string> end_shot{};
+    std::optional<std::string> tones_path{};
+    std::int64_t max_ms{3'600'000};
+};
+
+// The backend without window, audio or real time: a virtual clock that only
+// waits move, keys from a script, screens and tones written to files.
+class HeadlessPlatform final : public Platform {
+  public:
+    // Fails (empty, error set) when the tone log cannot be created.
+    static std::unique_ptr<HeadlessPlatform> open(HeadlessOptions options, std::string& error);
+
+    void present(const FrameBuffer& frame) override;
+    bool wait_ms(int delay_ms) override;
+    void tone_start(int freq_hz) override;
+    void tone_stop() override;
+    bool key_waiting() override;
+    std::optional<KeyPress> read_key() override;
+    bool quit_requested() const override { return false; }
+    std::int64_t clock_seconds() override;
+    FileReadResult read_file(const std::string& name, std::size_t max_bytes) override;
+    FileWriteResult replace_file(const std::string& name,
+                                 std::span<const std::uint8_t> bytes) override;
+
+    // Writes the shots still due and the end shot of the screen as it stands
+    // at the end, and closes the tone log. False if a file could not be written.
+    bool finish(const FrameBuffer& final_frame);
+
+    std::int64_t now_ms() const { return now_ms_; }
+
+  private:
+    explicit HeadlessPlatform(HeadlessOptions options);
+
+    // Moves the clock to end_ms, writing the shots of [now, end_ms) first.
+    void advance_to(std::int64_t end_ms);
+    void take_arrived_keys();
+    void log_tone(int freq_hz);
+
+    HeadlessOptions options_;
+    std::vector<ScreenShot> pending_shots_{};  // sorted by time
+    std::size_t next_shot_{0};
+    std::int64_t now_ms_{0};
+    const FrameBuffer* frame_{nullptr};
+    std::vector<KeyPress> buffer_{};
+    std::FILE* tones_{nullptr};
+    bool files_ok_{true};
+};
+
+}  // namespace coilix

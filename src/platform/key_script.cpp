@@ -1,0 +1,138 @@
+#include "platform/key_script.h"
+
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "platform/pc_keyboard.h"
+
+namespace coilix {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    KeyPress key;
+};
+
+constexpr std::array<NamedKey, 35> NAMED_KEYS{{
+    {"space", {57, 32}}, {"enter", {28, 13}}, {"esc", {1, 27}},   {"backspace", {14, 8}},
+    {"tab", {15, 9}},    {"up", {72, 0}},     {"down", {80, 0}},  {"left", {75, 0}},
+    {"right", {77, 0}},  {"home", {71, 0}},   {"end", {79, 0}},   {"pgup", {73, 0}},
+    {"pgdn", {81, 0}},   {"ins", {82, 0}},    {"del", {83, 0}},   {"f1", {59, 0}},
+    {"f2", {60, 0}},     {"f3", {61, 0}},     {"f4", {62, 0}},    {"f5", {63, 0}},
+    {"f6", {64, 0}},     {"f7", {65, 0}},     {"f8", {66, 0}},    {"f9", {67, 0}},
+    {"f10", {68, 0}},    {"kp0", {82, '0'}},  {"kp1", {79, '1'}}, {"kp2", {80, '2'}},
+    {"kp3", {81, '3'}},  {"kp4", {75, '4'}},  {"kp5", {76, '5'}}, {"kp6", {77, '6'}},
+    {"kp7", {71, '7'}},  {"kp8", {72, '8'}},  {"kp9", {73, '9'}},
+}};
+
+std::optional<std::int64_t> parse_number(std::string_view text, std::int64_t max) {
+    std::int64_t value = 0;
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0 || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<KeyPress> parse_key(std::string_view text) {
+    if (text.size() == 1) {
+        const char c = text[0];
+        if (c > ' ' && c < 127) {
+            return key_for_char(c);
+        }
+        return std::nullopt;
+    }
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (named.name == text) {
+            return named.key;
+        }
+    }
+    if (text.starts_with("scan:")) {
+        const std::string_view rest = text.substr(5);
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const auto scan_code = parse_number(rest.substr(0, colon), 255);
+        const auto char_code = parse_number(rest.substr(colon + 1), 255);
+        if (!scan_code || !char_code) {
+            return std::nullopt;
+        }
+        return KeyPress{static_cast<std::uint8_t>(*scan_code),
+                        static_cast<std::uint8_t>(*char_code)};
+    }
+    return std::nullopt;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
+    KeyScript script;
+    std::istringstream lines(text);
+    std::string raw_line;
+    int line_number = 0;
+    std::int64_t last_ms = 0;
+    constexpr std::int64_t MAX_MS = 1'000'000'000'000;
+    while (std::getline(lines, raw_line)) {
+        ++line_number;
+        const std::string_view line = trim(raw_line);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const auto fail = [&](std::string_view why) {
+            return ScriptError{"script line " + std::to_string(line_number) + ": " +
+                               std::string(why) + ": \"" + std::string(line) + "\""};
+        };
+        const std::size_t gap = line.find_first_of(" \t");
+        if (gap == std::string_view::npos) {
+            return fail("expected \"<ms> <key>\"");
+        }
+        const auto time_ms = parse_number(line.substr(0, gap), MAX_MS);
+        if (!time_ms) {
+            return fail("bad time");
+        }
+        if (*time_ms < last_ms) {
+            return fail("time goes backwards");
+        }
+        const auto key = parse_key(trim(line.substr(gap)));
+        if (!key) {
+            return fail("unknown key");
+        }
+        last_ms = *time_ms;
+        script.keys.push_back(ScriptedKey{*time_ms, *key});
+    }
+    return script;
+}
+
+std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return ScriptError{"cannot read script " + path};
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) {
+        return ScriptError{"cannot read script " + path};
+    }
+    return parse_key_script(content.str());
+}
+
+}  // namespace coilix

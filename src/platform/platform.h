@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "screen/frame_buffer.h"
+
+namespace coilix {
+
+// One key as the PC's keyboard service delivers it.
+struct KeyPress {
+    std::uint8_t scan_code{0};
+    std::uint8_t char_code{0};
+};
+
+// How many keys the keyboard buffer holds, as the BIOS buffer did.
+inline constexpr std::size_t KEY_BUFFER_CAPACITY = 15;
+
+enum class FileReadStatus { ok, cannot_open, read_error };
+
+struct FileReadResult {
+    FileReadStatus status{FileReadStatus::cannot_open};
+    std::vector<std::uint8_t> bytes{};
+};
+
+enum class FileWriteStatus { ok, read_only, failed };
+
+struct FileWriteResult {
+    FileWriteStatus status{FileWriteStatus::failed};
+    std::string error{};  // why a failed write failed, for the one line on stderr
+};
+
+// Everything the game needs from the machine. The game never knows which
+// backend (window or headless) runs it.
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Hands the current screen to the backend. The game calls it right before
+    // every wait and every keyboard read that may wait.
+    virtual void present(const FrameBuffer& frame) = 0;
+
+    // Waits delay_ms milliseconds. False: the run is over (window closed,
+    // time limit passed) and the game must end.
+    virtual bool wait_ms(int delay_ms) = 0;
+
+    virtual void tone_start(int freq_hz) = 0;
+    virtual void tone_stop() = 0;
+
+    // True while a key waits in the buffer; does not remove it.
+    virtual bool key_waiting() = 0;
+
+    // Waits for the next key and removes it from the buffer. Empty: the run
+    // is over (window closed, script used up).
+    virtual std::optional<KeyPress> read_key() = 0;
+
+    // True once the player has asked to end the program (closed the window).
+    // A line input takes what was typed so far as if Enter had been pressed.
+    virtual bool quit_requested() const = 0;
+
+    // Seconds since 1 January 1970 (or the replay's epoch).
+    virtual std::int64_t clock_seconds() = 0;
+
+    // Files by bare name in the current directory, bytes unchanged.
+    virtual FileReadResult read_file(const std::string& name, std::size_t max_bytes) = 0;
+    // Replaces the file as a whole; never leaves a short file behind.
+    virtual FileWriteResult replace_file(const std::string& name,
+                                         std::span<const std::uint8_t> bytes) = 0;
+};
+
+}  // namespace coilix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/key_script.h"
+#include "platform/platform.h"
+
+namespace coilix {
+
+struct WindowOptions {
+    bool fullscreen{false};
+    // A replay: scripted keys enter the buffer at their game time; the real
+    // keyboard takes over once the script is used up.
+    std::optional<KeyScript> script{};
+    // With a script, the clock reads epoch_s + game seconds, as headless does.
+    std::int64_t epoch_s{0};
+};
+
+// The window backend: the 320 x 200 screen in a resizable SDL window, the PC
+// keyboard from SDL key events, the speaker through SDL audio.
+std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error);
+
+}  // namespace coilix

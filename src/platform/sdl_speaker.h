@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace coilix {
+
+// The PC speaker of the window backend, played through SDL audio.
+// Each call is stamped with the game's own time (the sum of its waits).
+class SdlSpeaker {
+  public:
+    // Opens the audio device; without one, prints one line on standard error
+    // and stays silent.
+    SdlSpeaker();
+    ~SdlSpeaker();
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+    void start_tone(int freq_hz, double game_time_ms);
+    void stop_tone(double game_time_ms);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace coilix

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/game.h"
+
+namespace coilix {
+
+// The help screen with the choice of control mode and steering keys.
+void show_help(Game& game);
+
+}  // namespace coilix

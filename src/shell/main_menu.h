@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/game.h"
+
+namespace coilix {
+
+// Start-up, then the main menu until the player quits. Ends by returning.
+void run_main_menu(Game& game);
+
+}  // namespace coilix

@@ -1,0 +1,84 @@
+#include "shell/title_screen.h"
+
+#include "screen/console.h"
+#include "screen/stored_pictures.h"
+
+namespace coilix {
+
+namespace {
+
+// Where the live values go, right of the picture's "L-level" and "S-sound".
+constexpr int LEVEL_COLUMN = 23;
+constexpr int LEVEL_ROW = 16;
+constexpr int SOUND_WORD_X = 175;
+constexpr int SOUND_WORD_Y = 140;
+constexpr int SOUND_WORD_RIGHT = 197;
+constexpr int SOUND_WORD_BOTTOM = 146;
+// The driver has no colour 4 in this mode; it draws the word in colour 3.
+constexpr int SOUND_WORD_COLOUR = 4;
+
+// The head of the title's snake, and its right-hand eye inside it.
+constexpr int HEAD_LEFT = 204;
+constexpr int HEAD_TOP = 50;
+constexpr int HEAD_RIGHT = 284;
+constexpr int HEAD_BOTTOM = 127;
+constexpr int EYE_X = 238;
+constexpr int EYE_Y = 61;
+constexpr int WINK_FRAME_MS = 40;
+constexpr int WINK_SHUT_MS = 50;
+
+void write_sound_word(Game& game) {
+    moveto(game.machine.graphics, SOUND_WORD_X, SOUND_WORD_Y);
+    outtext(game.machine.graphics, game.settings.sound_on != 0 ? "On" : "Off");
+}
+
+void put_eye(Game& game, int frame) {
+    putimage(game.machine.graphics, EYE_X, EYE_Y,
+             game.machine.level_frames[static_cast<std::size_t>(frame)], PutOp::COPY_PUT);
+    wait_ms(game.machine, WINK_FRAME_MS);
+}
+
+}  // namespace
+
+void draw_title(Game& game) {
+    Graphics& g = game.machine.graphics;
+    putimage(g, 0, 0, TitlePicture, PutOp::COPY_PUT);
+    print_at(game.machine, LEVEL_COLUMN, LEVEL_ROW, "%i", {game.settings.level});
+    setcolor(g, SOUND_WORD_COLOUR);
+    write_sound_word(game);
+}
+
+void save_title_area(Game& game) {
+    game.saved_title_area.assign(imagesize(HEAD_LEFT, HEAD_TOP, HEAD_RIGHT, HEAD_BOTTOM), 0);
+    getimage(game.machine.graphics, HEAD_LEFT, HEAD_TOP, HEAD_RIGHT, HEAD_BOTTOM,
+             game.saved_title_area);
+}
+
+void change_level(Game& game) {
+    game.settings.level = static_cast<std::uint8_t>(game.settings.level + 1);
+    if (game.settings.level > LEVEL_COUNT) {
+        game.settings.level = 1;
+    }
+    print_at(game.machine, LEVEL_COLUMN, LEVEL_ROW, "%i", {game.settings.level});
+}
+
+void play_level_animation(Game& game) {
+    put_eye(game, 0);
+    put_eye(game, 1);
+    put_eye(game, 2);
+    wait_ms(game.machine, WINK_SHUT_MS);
+    put_eye(game, 1);
+    put_eye(game, 0);
+    putimage(game.machine.graphics, HEAD_LEFT, HEAD_TOP, game.saved_title_area, PutOp::COPY_PUT);
+}
+
+void toggle_sound(Game& game) {
+    game.settings.sound_on = game.settings.sound_on != 0 ? 0 : 1;
+    Graphics& g = game.machine.graphics;
+    setfillstyle(g, FillStyle::EMPTY_FILL, 0);
+    bar(g, SOUND_WORD_X, SOUND_WORD_Y, SOUND_WORD_RIGHT, SOUND_WORD_BOTTOM);
+    // The drawing colour is still the one draw_title set.
+    write_sound_word(game);
+}
+
+}  // namespace coilix
