@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs every test: GCC with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then Clang (warnings as errors in both) with the
+# fuzz targets, each run for a short while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+
+cmake -S . -B build/gcc-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCOILIX_SANITIZE=ON -DCOILIX_WERROR=ON >/dev/null
+ninja -C build/gcc-sanitize
+ctest --test-dir build/gcc-sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCOILIX_WERROR=ON -DCOILIX_FUZZ=ON >/dev/null
+ninja -C build/clang
+ctest --test-dir build/clang --output-on-failure -j "$jobs"
