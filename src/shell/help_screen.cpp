@@ -1,7 +1,73 @@
 #include "shell/help_screen.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "round/steering.h"
+#include "screen/keyboard.h"
+#include "screen/layout.h"
+#include "shell/help_text.h"
+
 namespace coilix {
 
-void show_help(Game& /*game*/) {}
+namespace {
+
+constexpr int MODE_PROMPT_X = 40;
+constexpr int KEY_PROMPT_X = 3;
+constexpr int PROMPT_COLOUR = 1;
+constexpr std::uint8_t SCAN_ESC = 1;
+
+// Esc at a key prompt gives the keypad key that the help text names for it:
+// 1 and 2 for the turns, 4, 8, 6 and 2 for the four directions.
+constexpr std::uint8_t DEFAULT_TURN_LEFT = 79;
+constexpr std::uint8_t DEFAULT_TURN_RIGHT = 80;
+constexpr std::uint8_t DEFAULT_GO_LEFT = 75;
+constexpr std::uint8_t DEFAULT_GO_UP = 72;
+constexpr std::uint8_t DEFAULT_GO_RIGHT = 77;
+constexpr std::uint8_t DEFAULT_GO_DOWN = 80;
+
+void draw_help_page(Machine& machine) {
+    Graphics& g = machine.graphics;
+    clearviewport(g);
+    for (const HelpLine& line : HelpText) {
+        setcolor(g, line.colour);
+        outtextxy(g, line.x, line.y, line.text);
+    }
+    for (const HelpPicture& picture : HelpPictures) {
+        putimage(g, picture.x, picture.y,
+                 machine.sprite_set[static_cast<std::size_t>(picture.sprite)], PutOp::COPY_PUT);
+    }
+}
+
+// Asks for one key and returns its scan code, or the default when it is Esc.
+// Any other key counts, even one already given to another direction.
+std::uint8_t capture_key(Game& game, std::string_view prompt, std::uint8_t esc_default) {
+    show_message(game.machine, KEY_PROMPT_X, PROMPT_COLOUR, prompt);
+    const std::uint8_t scan_code = read_scan_code(game);
+    return scan_code == SCAN_ESC ? esc_default : scan_code;
+}
+
+}  // namespace
+
+void show_help(Game& game) {
+    draw_help_page(game.machine);
+    show_message(game.machine, MODE_PROMPT_X, PROMPT_COLOUR, "Select control mode, please");
+    // Read as a character: an extended key gives 0 here, which ends the help
+    // screen, and leaves its scan code for the main menu.
+    const std::uint8_t mode = read_char(game.machine);
+    GameSettings& settings = game.settings;
+    if (mode == '2') {
+        // key_up and key_down keep their values; steering still compares them.
+        settings.control_mode = CONTROL_TWO_KEYS;
+        settings.key_left = capture_key(game, "Press key for TURN LEFT", DEFAULT_TURN_LEFT);
+        settings.key_right = capture_key(game, "Press key for TURN RIGHT", DEFAULT_TURN_RIGHT);
+    } else if (mode == '4') {
+        settings.control_mode = CONTROL_FOUR_KEYS;
+        settings.key_left = capture_key(game, "Press key for GO LEFT", DEFAULT_GO_LEFT);
+        settings.key_up = capture_key(game, "Press key for GO UP", DEFAULT_GO_UP);
+        settings.key_right = capture_key(game, "Press key for GO RIGHT", DEFAULT_GO_RIGHT);
+        settings.key_down = capture_key(game, "Press key for GO DOWN", DEFAULT_GO_DOWN);
+    }
+}
 
 }  // namespace coilix
