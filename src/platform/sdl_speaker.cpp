@@ -1,13 +1,103 @@
 #include "platform/sdl_speaker.h"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <span>
+#include <string>
+
 namespace coilix {
 
-// Silent until the audio model lands.
-struct SdlSpeaker::Impl {};
+namespace {
+constexpr int WANTED_RATE_HZ = 48000;
+// About 5 ms a buffer: short enough that a tone follows its call closely,
+// long enough for the callback to keep up.
+constexpr int WANTED_FRAMES = 256;
+}  // namespace
 
-SdlSpeaker::SdlSpeaker() : impl_(std::make_unique<Impl>()) {}
-SdlSpeaker::~SdlSpeaker() = default;
-void SdlSpeaker::start_tone(int /*freq_hz*/, double /*game_time_ms*/) {}
-void SdlSpeaker::stop_tone(double /*game_time_ms*/) {}
+struct SdlSpeaker::Impl {
+    SDL_AudioDeviceID device{0};
+    std::unique_ptr<SpeakerModel> model{};
+    std::chrono::steady_clock::time_point origin{std::chrono::steady_clock::now()};
+
+    double real_ms() const {
+        const auto elapsed = std::chrono::steady_clock::now() - origin;
+        return std::chrono::duration<double, std::milli>(elapsed).count();
+    }
+
+    static void SDLCALL fill(void* user, Uint8* stream, int len) {
+        auto* self = static_cast<Impl*>(user);
+        const std::span out(reinterpret_cast<float*>(stream),
+                            static_cast<std::size_t>(len) / sizeof(float));
+        self->model->render(out, self->real_ms());
+    }
+
+    bool open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_AudioSpec wanted{};
+        wanted.freq = WANTED_RATE_HZ;
+        wanted.format = AUDIO_F32SYS;
+        wanted.channels = 1;
+        wanted.samples = WANTED_FRAMES;
+        wanted.callback = &Impl::fill;
+        wanted.userdata = this;
+        SDL_AudioSpec got{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) {
+            error = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SpeakerSettings settings{};
+        settings.sample_rate_hz = got.freq;
+        model = std::make_unique<SpeakerModel>(settings);
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+};
+
+SdlSpeaker::SdlSpeaker() : impl_(std::make_unique<Impl>()) {
+    std::string error;
+    if (!impl_->open(error)) {
+        for (char& c : error) {
+            if (c == '\n' || c == '\r') {
+                c = ' ';
+            }
+        }
+        std::fprintf(stderr, "coilix: no sound: %s\n",
+                     error.empty() ? "cannot open an audio device" : error.c_str());
+    }
+}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (impl_->device != 0) {
+        SDL_CloseAudioDevice(impl_->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlSpeaker::start_tone(int freq_hz, double game_time_ms) {
+    if (impl_->model) {
+        impl_->model->start_tone(freq_hz, game_time_ms, impl_->real_ms());
+    }
+}
+
+void SdlSpeaker::stop_tone(double game_time_ms) {
+    if (impl_->model) {
+        impl_->model->stop_tone(game_time_ms, impl_->real_ms());
+    }
+}
+
+bool SdlSpeaker::has_sound() const {
+    return impl_->model != nullptr;
+}
+
+SpeakerStats SdlSpeaker::stats() const {
+    return impl_->model ? impl_->model->stats() : SpeakerStats{};
+}
 
 }  // namespace coilix

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/speaker_model.h"
+
 namespace coilix {
 
 // The PC speaker of the window backend, played through SDL audio.
@@ -18,6 +20,11 @@ class SdlSpeaker {
 
     void start_tone(int freq_hz, double game_time_ms);
     void stop_tone(double game_time_ms);
+
+    // False when no audio device could be opened.
+    bool has_sound() const;
+    // Timing figures of the sound so far (all zero without a device).
+    SpeakerStats stats() const;
 
   private:
     struct Impl;
