@@ -217,29 +217,44 @@ class Body:
     """A stroked path; remembers for each pixel which part of the path shows there."""
 
     def __init__(self, points, radius, taper_len=0.0):
-        self.samples = catmull_rom(points)
+        self.samples = catmull_rom(points, per_unit=1.0)
         self.radius = radius
         self.taper_len = taper_len
-        self.top_s = {}  # pixel -> arc length of the uppermost part of the path covering it
-        self.fill = {}  # pixel -> (arc length, signed offset from the centre line)
-        total = self.samples[-1][2]
-        self.total = total
+        self.total = self.samples[-1][2]
         window = 2.6 * radius
-        for (x, y, s) in self.samples:
-            r = self.radius_at(s)
-            for p in disc(x, y, r + 1.0):
-                if self.top_s.get(p, -1.0) < s:
-                    self.top_s[p] = s
-        for i, (x, y, s) in enumerate(self.samples):
-            r = self.radius_at(s)
-            tx, ty = self.tangent(i)
-            for p in disc(x, y, r):
-                if s >= self.top_s[p] - window:
-                    d = (p[0] - x) * -ty + (p[1] - y) * tx
-                    old = self.fill.get(p)
-                    dist = math.hypot(p[0] - x, p[1] - y)
-                    if old is None or old[2] > dist or s > old[0] + window:
-                        self.fill[p] = (s, d, dist)
+        # Every pixel within reach of each short piece of the centre line, with the arc
+        # length of its nearest point there and its distance from it.
+        near = {}
+        for i in range(len(self.samples) - 1):
+            x0, y0, s0 = self.samples[i]
+            x1, y1, s1 = self.samples[i + 1]
+            seg = s1 - s0 or 1e-9
+            reach = max(self.radius_at(s0), self.radius_at(s1))
+            for py in range(int(math.floor(min(y0, y1) - reach)), int(math.ceil(max(y0, y1) + reach)) + 1):
+                for px in range(int(math.floor(min(x0, x1) - reach)), int(math.ceil(max(x0, x1) + reach)) + 1):
+                    t = ((px - x0) * (x1 - x0) + (py - y0) * (y1 - y0)) / (seg * seg)
+                    t = min(1.0, max(0.0, t))
+                    qx, qy = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+                    d = math.hypot(px - qx, py - qy)
+                    s = s0 + seg * t
+                    if d <= self.radius_at(s):
+                        near.setdefault((px, py), []).append((s, d, qx, qy, x1 - x0, y1 - y0))
+        # Where the path crosses itself the later part lies on top.
+        self.fill = {}  # pixel -> (arc length, signed offset, distance)
+        for p, cands in near.items():
+            top = max(c[0] for c in cands)
+            best = min((c for c in cands if c[0] >= top - window), key=lambda c: c[1])
+            s, d, qx, qy, tx, ty = best
+            n = math.hypot(tx, ty) or 1.0
+            offset = ((p[0] - qx) * -ty + (p[1] - qy) * tx) / n
+            self.fill[p] = (s, offset, d)
+        # The red edge: pixels next to the body that are outside it or under it.
+        self.edge = set()
+        for (x, y), (s, _, _) in self.fill.items():
+            for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                other = self.fill.get(q)
+                if other is None or s - other[0] > window:
+                    self.edge.add(q)
 
     def radius_at(self, s):
         if self.taper_len and s < self.taper_len:
@@ -254,34 +269,52 @@ class Body:
         return dx / n, dy / n
 
     def draw(self, canvas, speckle=True):
-        for p in self.top_s:
-            canvas.set(p[0], p[1], RED)
-        for p in self.fill:
-            canvas.set(p[0], p[1], GREEN)
+        for (x, y) in self.fill:
+            canvas.set(x, y, GREEN)
+        canvas.paint(self.edge, RED)
         if speckle:
             self.draw_speckles(canvas)
 
-    def draw_speckles(self, canvas):
-        # Two rows of little red scales along the back, offset like a chain.
-        step = 9.0
-        k = 0
-        s = step
-        index = 0
-        while s < self.total - 4:
-            while self.samples[index][2] < s:
-                index += 1
-            x, y, _ = self.samples[index]
-            tx, ty = self.tangent(index)
+    def point_at(self, s):
+        """The centre line's point and unit tangent at arc length s."""
+        lo, hi = 0, len(self.samples) - 1
+        while hi - lo > 1:
+            mid = (lo + hi) // 2
+            if self.samples[mid][2] <= s:
+                lo = mid
+            else:
+                hi = mid
+        x0, y0, s0 = self.samples[lo]
+        x1, y1, s1 = self.samples[hi]
+        t = (s - s0) / ((s1 - s0) or 1e-9)
+        n = math.hypot(x1 - x0, y1 - y0) or 1.0
+        return x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, (x1 - x0) / n, (y1 - y0) / n
+
+    def stamp(self, canvas, s, offset, rows):
+        """Puts a small red pattern on the body, centred at arc length s and the given
+        distance beside the centre line, where that part of the body is on top."""
+        x, y, tx, ty = self.point_at(s)
+        h, w = len(rows), len(rows[0])
+        cx, cy = x - ty * offset, y + tx * offset
+        x0, y0 = int(round(cx - (w - 1) / 2)), int(round(cy - (h - 1) / 2))
+        marks = bitmap(x0, y0, rows)
+        r = self.radius_at(s)
+        for p in marks:
+            f = self.fill.get(p)
+            if f is None or abs(f[0] - s) > r or f[2] > r - 1.5:
+                return
+        canvas.paint(marks, RED)
+
+    def draw_speckles(self, canvas, step=14.0):
+        # A chain of diamonds down the back with a pair of dots between each two.
+        s = self.taper_len * 0.8
+        while s < self.total - 10:
             r = self.radius_at(s)
-            if r >= 5:
-                side = 1 if k % 2 else -1
-                off = side * r * 0.45
-                cx, cy = x - ty * off, y + tx * off
-                for p in disc(cx, cy, 1.0):
-                    f = self.fill.get(p)
-                    if f and abs(f[0] - s) < r * 1.5 and f[2] < r - 1.2:
-                        canvas.set(p[0], p[1], RED)
-            k += 1
+            if r >= 6:
+                self.stamp(canvas, s, 0, [".#.", "#.#", ".#."])
+            if self.radius_at(s + step / 2) >= 6:
+                for side in (-1, 1):
+                    self.stamp(canvas, s + step / 2, side * 0.6 * r, ["##", "##"])
             s += step
 
 
@@ -298,19 +331,28 @@ class Face:
         self.look = (0, 0)  # pupils moved
         self.tongue = 1.0  # length of the tongue, 0 (in) .. 1.2
         self.tongue_bend = 0  # the fork swung sideways by this many pixels
-        self.smile = 0  # a wider smile
+        self.smile = 0  # a wider, deeper smile
         self.drops = True
+        self.drop_fall = 0  # the drops have fallen this far
         self.__dict__.update(kw)
 
 
 HEAD_CX2 = 469  # twice the centre line of the face, which runs between columns 234 and 235
+HEAD_CX = HEAD_CX2 / 2
 EYE_R = (251.5, 69.5)  # centre of the right-hand eye
 EYE_RX, EYE_RY = 10, 7.5
 
+# the forked tip of the tongue
+FORK = ["..####..", ".##..##.", "##....##", "#......#"]
+# a drop of venom, round below and pointed above
+DROP = ["..#..", "..#..", ".###.", "#####", "#####", ".###."]
+# the marks on the crown, the same diamonds as run down the back
+CROWN = [".##.", "#..#", ".##.", "....", "....", ".##.", "#..#", ".##."]
+
 
 def head_mask(f):
-    cx = HEAD_CX2 / 2
-    m = ellipse(cx, 90, 29.5, 21) | ellipse(cx, 76, 25.5, 23)
+    cx = HEAD_CX
+    m = ellipse(cx, 76, 28.5, 23.5) | ellipse(cx, 95, 22, 18.5)
     m |= ellipse(EYE_R[0], EYE_R[1], EYE_RX + 3, EYE_RY + 2.5)
     m |= ellipse(HEAD_CX2 - EYE_R[0], EYE_R[1], EYE_RX + 3, EYE_RY + 2.5)
     return shift(m, f.dx, f.dy)
@@ -322,10 +364,8 @@ def draw_eye(canvas, cx, cy, lid, look, f):
     white = ellipse(cx, cy, EYE_RX, EYE_RY)
     canvas.paint(ring(white), RED)
     canvas.paint(white, BROWN)
-    pupil = ellipse(cx + look[0], cy + look[1], 2.5, 5.5)
+    pupil = ellipse(cx + look[0], cy + look[1], 2.0, 5.5)
     canvas.paint(pupil & white, BLACK)
-    glint = {(int(math.floor(cx + look[0])) - 1, int(math.floor(cy + look[1])) - 3)}
-    canvas.paint(glint & white, BROWN)
     if lid > 0:
         # The lid comes down from the top of the eye; its edge curves like the eye.
         skin, edge = set(), set()
@@ -341,46 +381,47 @@ def draw_eye(canvas, cx, cy, lid, look, f):
         canvas.paint(edge, RED)
 
 
+def mirrored_pair(x, y, rows):
+    """A bitmap on the left half of the face and its mirror image on the right."""
+    left = bitmap(x, y, rows)
+    return left | mirror(left, HEAD_CX2)
+
+
 def draw_face(canvas, f):
+    move = lambda m: shift(m, f.dx, f.dy)  # noqa: E731
     head = head_mask(f)
-    canvas.paint(ring(head), RED)
+    canvas.paint(ring(head, eight=False), RED)
     canvas.paint(head, GREEN)
-    # brows of red scales above the eyes and a mark on the forehead
-    for sx in (1, -1):
-        for (x, y) in [(0, 0), (1, 0), (4, -1), (5, -1), (8, -1), (9, -1)]:
-            px = 224 + x if sx > 0 else HEAD_CX2 - (224 + x)
-            canvas.set(px + f.dx, 58 + y + f.dy, RED)
-    canvas.paint(shift(bitmap(232, 54, ["##..##"]), f.dx, f.dy), RED)
-    canvas.paint(shift(bitmap(233, 57, ["####"]), f.dx, f.dy), RED)
+    canvas.paint(move(bitmap(233, 53, CROWN)), RED)
     draw_eye(canvas, EYE_R[0], EYE_R[1], f.lid[1], f.look, f)
     draw_eye(canvas, HEAD_CX2 - EYE_R[0], EYE_R[1], f.lid[0], f.look, f)
     # nostrils
-    canvas.paint(shift(bitmap(231, 88, ["##....##"]), f.dx, f.dy), RED)
-    # the smile: a red curve turned up at its corners
-    half = 17 + f.smile
+    canvas.paint(move(mirrored_pair(230, 92, ["##", ".#"])), RED)
+    # the smile: a red curve from cheek to cheek, turned up at its corners
+    half = 16 + f.smile
     smile = set()
     for col in range(235 - half, 235 + half):
-        u = (col - 234.5) / half
-        y = 100 + 6 * (1 - u * u) - (2 if abs(u) > 0.93 else 0)
-        smile.add((col, int(round(y))))
-        smile.add((col, int(round(y)) + 1))
-    canvas.paint(shift(smile, f.dx, f.dy), RED)
+        u = (col - HEAD_CX) / half
+        y = 99 + (4 + f.smile * 0.5) * (1 - u * u)
+        y = int(round(y))
+        smile.add((col, y))
+        smile.add((col, y + 1))
+        if abs(u) > 0.9:
+            smile.add((col, y - 1))
+    canvas.paint(move(smile), RED)
     # the tongue: a stem from the middle of the mouth, forked at the end
     if f.tongue > 0:
-        top = 107
-        stem_len = int(round(10 * f.tongue))
-        tongue = rect(234, top, 235, top + stem_len)
-        bx = f.tongue_bend
-        end = top + stem_len
-        fork = thick_line(234.5, end, 234.5 + bx * 0.5, end + 1, 0.8)
-        fork |= thick_line(234.5 + bx * 0.5, end + 1, 231 + bx, end + 6, 0.6)
-        fork |= thick_line(234.5 + bx * 0.5, end + 1, 238 + bx, end + 6, 0.6)
-        tongue |= fork
-        canvas.paint(shift(tongue, f.dx, f.dy), RED)
+        top = 104 + f.smile // 2
+        end = top + int(round(14 * f.tongue))
+        bend = f.tongue_bend
+        tongue = set()
+        for y in range(top, end + 1):
+            lean = int(round(bend * max(0, y - (end - 4)) / 4))
+            tongue |= {(234 + lean, y), (235 + lean, y)}
+        tongue |= bitmap(231 + bend, end + 1, FORK)
+        canvas.paint(move(tongue), RED)
         if f.drops:
-            drop = [".#.", ".#.", "###", "###", ".#."]
-            canvas.paint(shift(bitmap(224, end - 2, drop), f.dx, f.dy), BROWN)
-            canvas.paint(shift(bitmap(243, end - 2, drop), f.dx, f.dy), BROWN)
+            canvas.paint(move(mirrored_pair(224, end - 1 + f.drop_fall, DROP)), BROWN)
 
 
 # the path of the big snake, from the tip of its tail to the back of its head
@@ -392,7 +433,7 @@ SNAKE_PATH = [
 
 
 def draw_snake(canvas, face):
-    body = Body(SNAKE_PATH, 8.0, taper_len=50.0)
+    body = Body(SNAKE_PATH, 8.3, taper_len=50.0)
     body.draw(canvas)
     draw_face(canvas, face)
 
@@ -400,22 +441,40 @@ def draw_snake(canvas, face):
 # ---------------------------------------------------------------------------------------
 # The title screen.
 
+CREDITS = [("COILIX  -  A SNAKE ARCADE GAME", 10), ("FOR PC WITH CGA  -  MADE IN 2026", 26)]
+
+
 def draw_band(canvas):
     canvas.fill_rect(0, 0, 319, 43, GREEN)
     # logo: a black rounded square holding a coiled snake
     square = rect(3, 3, 40, 40) - corners(3, 3, 40, 40, 5)
     canvas.paint(square, BLACK)
-    logo = Body([(30, 31), (34, 24), (32, 13), (22, 8), (11, 13), (8, 24), (14, 33),
-                 (24, 34), (28, 27), (26, 19), (20, 17), (16, 22)], 3.0, taper_len=14.0)
-    for p in logo.top_s:
-        canvas.set(p[0], p[1], RED)
-    for p in logo.fill:
-        canvas.set(p[0], p[1], GREEN)
-    canvas.paint({(16, 22), (17, 21)}, RED)
+    draw_badge(canvas)
     # credits
     red = lambda i, ch: RED  # noqa: E731
-    glyphs.draw_text(canvas, 52, 10, "COILIX  -  A SNAKE ARCADE GAME", red, gap=1)
-    glyphs.draw_text(canvas, 52, 26, "FOR PC WITH CGA  -  MADE IN 2026", red, gap=1)
+    for text, top in CREDITS:
+        x = 182 - glyphs.text_width(text, gap=1) // 2
+        glyphs.draw_text(canvas, x, top, text, red, gap=1)
+
+
+def draw_badge(canvas):
+    """The logo: a little snake curled into a C, its head at the top right."""
+    cx, cy, radius = 21.0, 22.0, 11.0
+    path = []
+    for k in range(14):
+        a = math.radians(40 + k * 18.5)
+        path.append((cx + radius * math.cos(a), cy + radius * math.sin(a)))
+    body = Body(path, 3.3, taper_len=16.0)
+    hx, hy, tx, ty = body.point_at(body.total)
+    body.draw(canvas, speckle=False)
+    head = ellipse(hx + 2.5, hy + 0.5, 6.5, 4.6)
+    canvas.paint(ring(head, eight=False) - set(body.fill), RED)
+    canvas.paint(head, GREEN)
+    ex, ey = int(round(hx + 3)), int(round(hy - 2))
+    canvas.paint(rect(ex, ey, ex + 1, ey + 1), RED)
+    mouth_y = int(round(hy + 1))
+    tx0 = max(x for (x, y) in head if y == mouth_y) + 2
+    canvas.paint(bitmap(tx0, mouth_y - 1, ["..#", "##.", "..#"]), RED)
 
 
 def corners(x0, y0, x1, y1, r):
@@ -538,9 +597,9 @@ def make_frame_strip(title):
 
 
 VICTORY_FACES = [
-    Face(dy=-2, look=(-2, 0), tongue=1.2, tongue_bend=-3, smile=2),
-    Face(dy=-3, dx=1, look=(2, -1), tongue=0.6, tongue_bend=2, smile=3),
-    Face(dy=-1, lid=(0.5, 0.5), look=(0, 1), tongue=1.1, tongue_bend=0, smile=1),
+    Face(dx=2, dy=-1, look=(-2, 0), tongue=1.1, tongue_bend=-2, smile=1, drop_fall=1),
+    Face(dx=4, dy=0, look=(2, 0), tongue=1.05, tongue_bend=2, smile=2, drop_fall=3),
+    Face(dx=2, dy=0, lid=(0.45, 0.45), look=(0, 1), tongue=0.75, smile=3, drops=False),
 ]
 
 
