@@ -194,6 +194,10 @@ def check_snake(t):
     fact(box is not None and box[0] <= 206 and box[1] <= 53 and box[3] >= 124,
          f"title: the head does not fill its rectangle: {box}")
     fact(t.count(hx0, hy0, hx1, hy1, GREEN) > 0.35 * 81 * 78, "title: the head is not mostly green")
+    # The victory pictures are a column narrower than the saved head, so that column
+    # stays on the screen during the animation: it must be empty.
+    fact(all(t.at(284, y) == BLACK for y in range(50, 128)),
+         "title: column 284 of the head rectangle is not black")
     # Nothing else of the picture reaches into the head rectangle from the left.
     fact(all(t.at(203, y) == BLACK for y in range(50, 128)),
          "title: the burst or the body runs into the head rectangle from the left")
@@ -272,7 +276,11 @@ def check_menu(t):
         # Nothing coloured on the rows right above and below the line.
         for y in (top - 1, bottom + 1):
             fact(t.count(108, y, 212, y, BLACK) == 105, f"title: row {y} by {text!r} is not black")
-    # proportional: 'l' narrower than 'o'
+    # Clear black space around the menu: the snake and the burst keep away from it.
+    spans = [(top, bottom) for (_, top, bottom, _) in MENU]
+    crowd = [(x, y, c) for (x, y, c) in t.region(104, 103, 213, 173)
+             if c != BLACK and not (112 <= x <= 205 and any(a <= y <= b for a, b in spans))]
+    fact(not crowd, f"title: something other than the menu comes near it: {crowd[:3]}")
     fact(t.count(112, 109, 205, 167, RED) + t.count(112, 109, 205, 167, BROWN) > 400,
          "title: the menu type is not bold")
 

@@ -372,10 +372,11 @@ def draw_eye(canvas, cx, cy, lid, look, f):
         for (x, y) in white:
             u = (x - cx) / EYE_RX
             h = math.sqrt(max(0.0, 1 - u * u))
-            y_edge = cy + (-1.0 + 1.35 * lid) * EYE_RY * h
-            if y < y_edge - 0.5 or (lid >= 1.0 and y > y_edge + 1.0):
+            # shut, the lid's edge lies a little below the middle of the eye
+            y_edge = cy + (-EYE_RY + lid * (EYE_RY + 3.0)) * h
+            if y < y_edge - 0.5 or (lid >= 1.0 and y > y_edge + 1.5):
                 skin.add((x, y))
-            elif y < y_edge + 1.0:
+            elif y < y_edge + 1.5:
                 edge.add((x, y))
         canvas.paint(skin, GREEN)
         canvas.paint(edge, RED)
@@ -428,7 +429,7 @@ def draw_face(canvas, f):
 SNAKE_PATH = [
     (10, 54), (34, 58), (56, 70), (66, 94), (62, 124), (48, 146), (26, 150), (14, 132),
     (20, 110), (42, 102), (64, 114), (76, 138), (82, 164), (98, 184), (130, 189), (200, 189),
-    (262, 189), (292, 180), (303, 160), (296, 142), (276, 132), (258, 118), (246, 100),
+    (262, 189), (292, 180), (303, 160), (295, 144), (271, 134), (256, 119), (246, 100),
 ]
 
 
@@ -519,20 +520,20 @@ def logo_letters():
     c = outer - inner
     c = {(px, py) for (px, py) in c if not (px > x + 12 and top + 7 <= py <= top + 14)}
     letters.append(c)
-    x += 22
+    x += 23
     # o
     o = ellipse(x + 7.5, xh + 7, 8, 7.5) - ellipse(x + 7.5, xh + 7, 3, 3)
     letters.append(o)
-    x += 18
+    x += 20
     # i
     letters.append(rect(x, xh, x + 4, base) | rect(x, top, x + 4, top + 3))
-    x += 7
+    x += 9
     # l
     letters.append(rect(x, top, x + 4, base))
-    x += 7
+    x += 9
     # i
     letters.append(rect(x, xh, x + 4, base) | rect(x, top, x + 4, top + 3))
-    x += 7
+    x += 9
     # x
     xm = thick_line(x + 2, xh + 2, x + 13, base - 2, 2.4) | thick_line(x + 13, xh + 2, x + 2, base - 2, 2.4)
     xm = {p for p in xm if xh <= p[1] <= base}
@@ -587,7 +588,7 @@ def make_title(face=None):
 def make_frame_strip(title):
     strip = Canvas(84, 18)
     x0, y0, x1, y1 = EYE_RECT
-    for n, lid in enumerate([0.0, 0.72, 1.0]):
+    for n, lid in enumerate([0.0, 0.8, 1.0]):
         picture = title if n == 0 else make_title(Face(lid=(0.0, lid)))
         part = picture.cut(x0, y0, x1, y1)
         for y in range(part.height):
