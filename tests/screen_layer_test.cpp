@@ -32,7 +32,7 @@ void fill_rect(Graphics& g, int left, int top, int right, int bottom, int colour
 }
 
 class ScreenLayer : public ::testing::Test {
-protected:
+  protected:
     FakePlatform platform;
     Machine machine{platform};
     Graphics& g = machine.graphics;
@@ -65,8 +65,8 @@ TEST_F(ScreenLayer, CornerCellsCoverTheirPixels) {
     struct Case {
         int x, y, left, top;
     };
-    for (const Case c : {Case{1, 1, 2, 1}, Case{63, 37, 312, 181}, Case{63, 1, 312, 1},
-                         Case{1, 37, 2, 181}}) {
+    for (const Case c :
+         {Case{1, 1, 2, 1}, Case{63, 37, 312, 181}, Case{63, 1, 312, 1}, Case{1, 37, 2, 181}}) {
         g.frame = {};
         paint_cell(machine, c.x, c.y, SPR_HOLE_OCCUPIED);  // a 5 x 5 disc with corners 0
         int painted = 0;
@@ -282,7 +282,7 @@ TEST(RandomGenerator, KnownSequences) {
 }
 
 class LineInput : public ScreenLayer {
-protected:
+  protected:
     LineBuffer buffer{};
 
     void type(std::string_view text) {

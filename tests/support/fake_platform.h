@@ -15,7 +15,7 @@
 namespace coilix::testing {
 
 class FakePlatform : public Platform {
-public:
+  public:
     struct Call {
         enum class Kind { wait, tone, stop } kind{Kind::wait};
         int value{0};  // ms of a wait, Hz of a tone
@@ -91,7 +91,7 @@ public:
         return total;
     }
 
-private:
+  private:
     bool closed_{false};
 };
 

@@ -54,7 +54,7 @@ inline FrameBuffer read_raw_screen(const std::filesystem::path& path) {
 }
 
 class HeadlessRun {
-public:
+  public:
     HeadlessRun() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "coilix-test-XXXXXX").string();
@@ -81,14 +81,15 @@ public:
 
     // Runs `coilix --headless` with the script text, taking a raw shot at each
     // of shot_times_ms, the end screen and the tone log.
-    HeadlessResult run(const std::string& script, const std::vector<std::int64_t>& shot_times_ms = {},
+    HeadlessResult run(const std::string& script,
+                       const std::vector<std::int64_t>& shot_times_ms = {},
                        const std::vector<std::string>& extra_args = {}) const {
         {
             std::ofstream out(dir_ / "script.txt");
             out << script;
         }
-        std::vector<std::string> args{COILIX_EXE,  "--headless", "--script", "script.txt",
-                                       "--tones",   "tones.txt",  "--end-shot", "end.raw"};
+        std::vector<std::string> args{COILIX_EXE, "--headless", "--script",   "script.txt",
+                                      "--tones",  "tones.txt",  "--end-shot", "end.raw"};
         for (const std::int64_t time_ms : shot_times_ms) {
             args.push_back("--shot");
             args.push_back(std::to_string(time_ms) + ":shot_" + std::to_string(time_ms) + ".raw");
@@ -107,7 +108,8 @@ public:
             result.tones.push_back(call);
         }
         for (const std::int64_t time_ms : shot_times_ms) {
-            result.shots[time_ms] = read_raw_screen(dir_ / ("shot_" + std::to_string(time_ms) + ".raw"));
+            result.shots[time_ms] =
+                read_raw_screen(dir_ / ("shot_" + std::to_string(time_ms) + ".raw"));
         }
         result.end_screen = read_raw_screen(dir_ / "end.raw");
         result.clx_dat = read_bytes(dir_ / "clx.dat");
@@ -123,7 +125,7 @@ public:
 
     std::string error_text() const { return read_text(dir_ / "stderr.txt"); }
 
-private:
+  private:
     static std::string read_text(const std::filesystem::path& path) {
         std::ifstream in(path);
         std::ostringstream text;

@@ -1,0 +1,191 @@
+// The headless runner's fixed interface and the title menu, driven from outside.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+
+#include "screen/console.h"
+#include "screen/font.h"
+#include "screen/graphics.h"
+#include "screen/sprite_set.h"
+#include "screen/stored_pictures.h"
+#include "shell/game.h"
+#include "shell/title_screen.h"
+#include "support/fake_platform.h"
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+using testing::HeadlessRun;
+
+// The title screen as start-up draws it, with the given live values.
+FrameBuffer expected_title(int level, bool sound_on) {
+    testing::FakePlatform platform;
+    Game game(platform);
+    build_sprite_set(game.machine);
+    game.settings.level = static_cast<std::uint8_t>(level);
+    game.settings.sound_on = sound_on ? 1 : 0;
+    draw_title(game);
+    return game.machine.graphics.frame;
+}
+
+// The eye rectangle of the title with level frame n put over it.
+FrameBuffer title_with_eye(int level, int frame) {
+    testing::FakePlatform platform;
+    Game game(platform);
+    build_sprite_set(game.machine);
+    game.settings.level = static_cast<std::uint8_t>(level);
+    draw_title(game);
+    putimage(game.machine.graphics, 238, 61,
+             game.machine.level_frames[static_cast<std::size_t>(frame)], PutOp::COPY_PUT);
+    return game.machine.graphics.frame;
+}
+
+TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
+    HeadlessRun run;
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string error_names;
+    };
+    const std::vector<Case> cases{
+        {{"--headless", "--bogus"}, "", "--bogus"},
+        {{"--headless", "--max-ms"}, "", "--max-ms"},
+        {{"--headless", "--shot", "abc"}, "", "--shot"},
+        {{"--headless", "--script", "missing.txt"}, "", "missing.txt"},
+        {{"--headless", "--script", "s.txt"}, "0 p\n# fine\n\n5 nokey\n", "line 4"},
+        {{"--headless", "--script", "s.txt"}, "10 p\n5 q\n", "line 2"},
+        {{"--headless", "--script", "s.txt"}, "x q\n", "line 1"},
+        {{"--headless", "--script", "s.txt"}, "10\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(run.dir() / "s.txt") << c.script;
+        EXPECT_EQ(run.run_args(c.args), 2) << c.args.back();
+        EXPECT_NE(run.error_text().find(c.error_names), std::string::npos) << run.error_text();
+        EXPECT_FALSE(std::filesystem::exists(run.dir() / "clx.dat"));
+    }
+}
+
+TEST(HeadlessRunner, QuitKeysEndTheRunWithStatusZero) {
+    for (const std::string key : {"q", "Q", "esc", "pgdn"}) {
+        HeadlessRun run;
+        const auto result = run.run("0 " + key + "\n");
+        EXPECT_EQ(result.exit_status, 0) << key;
+        EXPECT_EQ(result.end_screen.pixels, expected_title(1, true).pixels) << key;
+        EXPECT_TRUE(result.tones.empty());
+        EXPECT_FALSE(result.clx_dat.has_value()) << "quitting saves nothing";
+    }
+}
+
+TEST(HeadlessRunner, RunEndsWhenTheScriptIsUsedUpOrTimeRunsOut) {
+    HeadlessRun run;
+    auto result = run.run("");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.end_screen.pixels, expected_title(1, true).pixels);
+
+    // The wink waits; --max-ms ends the run in the wait of its second frame.
+    result = run.run("100 l\n", {}, {"--max-ms", "150"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.end_screen.pixels, title_with_eye(2, 1).pixels);
+}
+
+TEST(HeadlessRunner, ShotsShowTheScreenOfTheirInstant) {
+    // l at 100: frames 0, 1, 2 for 40 ms each, 50 ms more, then 1 and 0 for 40 ms each.
+    HeadlessRun run;
+    const auto result = run.run("100 l\n1000 s\n", {0, 99, 100, 139, 140, 180, 219, 269, 270, 309,
+                                                    310, 349, 350, 999, 1000, 5000});
+    const FrameBuffer title1 = expected_title(1, true);
+    const FrameBuffer title2 = expected_title(2, true);
+    EXPECT_EQ(result.shots.at(0).pixels, title1.pixels);
+    EXPECT_EQ(result.shots.at(99).pixels, title1.pixels);
+    for (const auto& [time_ms, frame] : std::vector<std::pair<std::int64_t, int>>{{100, 0},
+                                                                                  {139, 0},
+                                                                                  {140, 1},
+                                                                                  {180, 2},
+                                                                                  {219, 2},
+                                                                                  {269, 2},
+                                                                                  {270, 1},
+                                                                                  {309, 1},
+                                                                                  {310, 0},
+                                                                                  {349, 0}}) {
+        EXPECT_EQ(result.shots.at(time_ms).pixels, title_with_eye(2, frame).pixels) << time_ms;
+    }
+    EXPECT_EQ(result.shots.at(350).pixels, title2.pixels);
+    EXPECT_EQ(result.shots.at(999).pixels, title2.pixels);
+    // Never reached (the script ends at 1000): written at the end.
+    EXPECT_EQ(result.shots.at(1000).pixels, expected_title(2, false).pixels);
+    EXPECT_EQ(result.shots.at(5000).pixels, expected_title(2, false).pixels);
+}
+
+TEST(HeadlessRunner, PngShotsHoldTheSameColourNumbers) {
+    HeadlessRun run;
+    std::ofstream(run.dir() / "s.txt") << "0 l\n";
+    ASSERT_EQ(run.run_args({"--headless", "--script", "s.txt", "--end-shot", "end.png", "--shot",
+                            "10:mid.raw"}),
+              0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, (run.dir() / "end.png").c_str()), 0);
+    EXPECT_EQ(image.width, 320U);
+    EXPECT_EQ(image.height, 200U);
+    ASSERT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0U);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<png_byte> indices(PNG_IMAGE_SIZE(image));
+    std::vector<png_byte> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, indices.data(), 0, colormap.data()), 0);
+    ASSERT_EQ(image.colormap_entries, 4U);
+    const std::vector<int> palette{0, 0, 0, 0, 170, 0, 170, 0, 0, 170, 85, 0};
+    EXPECT_EQ(std::vector<int>(colormap.begin(), colormap.end()), palette);
+    const FrameBuffer expected = expected_title(2, true);
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), expected.pixels.begin()));
+    EXPECT_EQ(testing::read_raw_screen(run.dir() / "mid.raw").pixels, title_with_eye(2, 0).pixels);
+}
+
+TEST(HeadlessRunner, KeyboardBufferHoldsFifteenKeys) {
+    HeadlessRun run;
+    std::string script;
+    for (int i = 0; i < 16; ++i) {
+        script += "0 s\n";
+    }
+    // Fifteen toggles reach the buffer; the sixteenth is dropped.
+    EXPECT_EQ(run.run(script).end_screen.pixels, expected_title(1, false).pixels);
+    // Keys that arrive later find room again.
+    script += "10 s\n";
+    EXPECT_EQ(run.run(script).end_screen.pixels, expected_title(1, true).pixels);
+}
+
+TEST(MainMenu, LevelCyclesThroughFiveWithAWinkEach) {
+    HeadlessRun run;
+    std::string script;
+    std::vector<std::int64_t> shots;
+    for (int i = 0; i < 5; ++i) {
+        script += std::to_string(1000 * i) + " l\n";
+        shots.push_back(1000 * i + 999);
+    }
+    const auto result = run.run(script, shots);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(result.shots.at(1000 * i + 999).pixels,
+                  expected_title((i + 1) % 5 + 1, true).pixels)
+            << "after " << i + 1 << " presses";
+    }
+}
+
+TEST(MainMenu, KeysOutsideTheTableDoNothing) {
+    // Capital P, Down and Right (0 then 80 or 77), and letters with no action.
+    HeadlessRun run;
+    const auto result = run.run("0 P\n10 down\n20 right\n30 x\n40 f1\n");
+    EXPECT_EQ(result.end_screen.pixels, expected_title(1, true).pixels);
+    EXPECT_TRUE(result.tones.empty());
+}
+
+TEST(MainMenu, ExtendedKeysActThroughTheirScanCodes) {
+    // Delete's scan code 83 is "S"; the keypad's 4 with Num Lock types "4".
+    HeadlessRun run;
+    EXPECT_EQ(run.run("0 del\n").end_screen.pixels, expected_title(1, false).pixels);
+    EXPECT_EQ(run.run("0 kp4\n").end_screen.pixels, expected_title(1, true).pixels);
+    EXPECT_EQ(run.run("0 scan:38:108\n").end_screen.pixels, expected_title(2, true).pixels);
+}
+
+}  // namespace
+}  // namespace coilix
