@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/game.h"
+
+namespace coilix {
+
+// Clears the screen and frames the field, builds the six-cell snake in the top
+// row, clears the board, takes the level's values, draws the holes and places
+// the five rabbits. Everything of the round is set except the score.
+void set_up_round(Game& game);
+
+}  // namespace coilix

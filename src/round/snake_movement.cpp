@@ -1,0 +1,77 @@
+#include "round/snake_movement.h"
+
+#include "screen/layout.h"
+
+namespace coilix {
+
+namespace {
+
+std::uint8_t tail_sprite(Direction dir) {
+    return static_cast<std::uint8_t>(SPR_TAIL_UP + dir_number(dir));
+}
+
+std::uint8_t head_sprite(Direction dir) {
+    return static_cast<std::uint8_t>(SPR_HEAD_UP + dir_number(dir));
+}
+
+}  // namespace
+
+void tail_step(Game& game) {
+    RoundState& round = game.round;
+    if (round.grew != 0) {
+        // The spare node was already erased when the rabbit was eaten.
+        round.grew = 0;
+        return;
+    }
+    const SnakeNode& tail = *round.head->next;
+    if (tail.visible != 0) {
+        draw_cell(game.machine, tail.x, tail.y, tail_sprite(tail.dir));
+        // Holes and the rabbits and mongooses the snake passed under keep their mark.
+        std::uint8_t& cell = game.board.cell(tail.x, tail.y);
+        if (cell == CELL_SNAKE) {
+            cell = CELL_EMPTY;
+        }
+    }
+    // An invisible tail never clears a CELL_SNAKE mark: that mark belongs to a
+    // newer, visible part of the body crossing the same cell, which still lies there.
+    const SnakeNode& new_tail = *tail.next;
+    if (new_tail.visible != 0) {
+        draw_cell(game.machine, new_tail.x, new_tail.y, new_tail.piece);
+        draw_cell(game.machine, new_tail.x, new_tail.y, tail_sprite(new_tail.dir));
+    }
+}
+
+void neck_step(Game& game) {
+    RoundState& round = game.round;
+    SnakeNode& neck = *round.head;
+    draw_cell(game.machine, round.head_x, round.head_y, head_sprite(neck.dir));
+    if (neck.visible != 0) {
+        draw_cell(game.machine, round.head_x, round.head_y, round.pending_piece);
+    }
+    neck.dir = round.direction;
+    neck.piece = round.pending_piece;
+    const bool vertical =
+        round.direction == Direction::DIR_UP || round.direction == Direction::DIR_DOWN;
+    round.pending_piece = vertical ? SPR_BODY_V : SPR_BODY_H;
+}
+
+void move_head(RoundState& round) {
+    switch (round.direction) {
+        case Direction::DIR_UP:
+            round.head_y = round.head_y == 1 ? FIELD_HEIGHT : round.head_y - 1;
+            break;
+        case Direction::DIR_RIGHT:
+            round.head_x = round.head_x == FIELD_WIDTH ? 1 : round.head_x + 1;
+            break;
+        case Direction::DIR_DOWN:
+            round.head_y = round.head_y == FIELD_HEIGHT ? 1 : round.head_y + 1;
+            break;
+        case Direction::DIR_LEFT:
+            round.head_x = round.head_x == 1 ? FIELD_WIDTH : round.head_x - 1;
+            break;
+        case Direction::DIR_STOP:
+            break;
+    }
+}
+
+}  // namespace coilix
