@@ -1,0 +1,65 @@
+#include "round/creatures.h"
+#include "round/round_end.h"
+
+namespace coilix {
+
+namespace {
+
+// The marked hole's owner comes out and takes the next free slot. A hole
+// walled in by rabbits, mongooses and other holes lets nobody out: the mark
+// goes and the countdown starts again, with the count unchanged.
+void release_mongoose(Game& game) {
+    RoundState& round = game.round;
+    round.spawn_counter = 0;
+    if (round.selected_hole < HOLE_COUNT && round.mongoose_count < MONGOOSE_SLOTS) {
+        const Hole& hole = HOLES[round.selected_hole];
+        if (mongoose_can_step(game.board, hole.x, hole.y)) {
+            const int slot = round.mongoose_count;
+            round.mongoose_count += 1;
+            MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(slot)];
+            mongoose.x = hole.x;
+            mongoose.y = hole.y;
+            // A random age puts each mongoose out of step with the others.
+            mongoose.age = static_cast<std::uint8_t>(game.machine.random.next() %
+                                                     TUNABLES.mongoose_step_period);
+            step_mongoose(game, slot, false);
+        }
+    }
+    round.selected_hole = HOLE_NONE;
+    draw_holes(game);
+}
+
+}  // namespace
+
+void advance_spawn(Game& game) {
+    RoundState& round = game.round;
+    // No mongoose on level 1, and none before the round's first rabbit.
+    if (game.settings.level < 2 || round.length < 1) {
+        return;
+    }
+    if (round.mongoose_count < round.mongoose_limit || round.spawn_counter > 0) {
+        round.spawn_counter += 1;
+    }
+    if (round.spawn_counter == TUNABLES.warning_tick) {
+        round.selected_hole = static_cast<std::uint8_t>(game.machine.random.next() % HOLE_COUNT);
+        draw_holes(game);
+    } else if (round.spawn_counter == round.spawn_interval) {
+        release_mongoose(game);
+    }
+}
+
+void catch_mongoose(Game& game) {
+    RoundState& round = game.round;
+    round.spawn_counter = 0;
+    // Each catch brings the next mongoose sooner, down to a floor.
+    if (round.spawn_interval > TUNABLES.warning_tick + 15) {
+        round.spawn_interval -= 10;
+    }
+    catch_sound(game);
+    round.score += 5;
+    show_status(game);
+    round.selected_hole = HOLE_NONE;
+    draw_holes(game);
+}
+
+}  // namespace coilix
