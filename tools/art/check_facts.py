@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import glyphs  # noqa: E402
 import png4  # noqa: E402
 from make_art import SPRITES  # noqa: E402
 
@@ -122,9 +123,12 @@ def check_band(t):
             elif red:
                 lines[-1][1] = y
         fact(len(lines) == 2, f"title: the credits are {len(lines)} lines of red lettering, not 2")
-        other = [(x, y) for y in range(36) for x in range(x1 + 2, 320)
-                 if t.at(x, y) not in (GREEN, RED)]
-        fact(not other, f"title: the credits area holds colours other than green and red: {other[:3]}")
+        # Outside the logo the band is green with red lettering; only the burst's spikes
+        # reach up into its last rows.
+        other = [(x, y) for y in range(44) for x in range(320)
+                 if not (x0 <= x <= x1 and y0 <= y <= y1) and t.at(x, y) not in (GREEN, RED)
+                 and not (y >= 36 and 74 <= x <= 206 and t.at(x, y) == BROWN)]
+        fact(not other, f"title: the band holds colours other than green and red: {other[:3]}")
 
 
 def check_field(t):
@@ -249,6 +253,25 @@ MENU = [("P-play", 109, 117, None), ("L-level", 120, 126, 156), ("Q-quit", 130, 
         ("S-sound", 140, 146, 162), ("K-key", 149, 157, None), ("H-high scores", 159, 167, 205)]
 
 
+def check_menu_words(t):
+    """The menu says exactly its six lines, in the bold type."""
+    for text, top, _, _ in MENU:
+        want = Sheet()
+        glyphs.draw_text(want, 112, top, text, lambda i, ch: RED if i == 0 else BROWN)
+        got = {(x, y): c for (x, y, c) in t.region(104, top, 213, top + 8) if c != BLACK}
+        fact(got == want.marks, f"title: the menu line {text!r} is not lettered as it should be")
+
+
+class Sheet:
+    """Collects what draw_text puts down."""
+
+    def __init__(self):
+        self.marks = {}
+
+    def set(self, x, y, colour):
+        self.marks[(x, y)] = colour
+
+
 def check_menu(t):
     # Only the menu's two colours (and black) in the menu's columns over its rows.
     stray = [(x, y, c) for (x, y, c) in t.region(108, 105, 209, 170) if c == GREEN]
@@ -350,6 +373,7 @@ def main():
     check_starburst(t)
     check_snake(t)
     check_menu(t)
+    check_menu_words(t)
     check_black_spots(t)
     check_frames(t)
     check_victory(t)
