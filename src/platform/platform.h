@@ -25,6 +25,7 @@ enum class FileReadStatus { ok, cannot_open, read_error };
 struct FileReadResult {
     FileReadStatus status{FileReadStatus::cannot_open};
     std::vector<std::uint8_t> bytes{};
+    std::string error{};  // why a read failed, for the one line on stderr
 };
 
 enum class FileWriteStatus { ok, read_only, failed };

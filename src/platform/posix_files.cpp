@@ -54,6 +54,7 @@ FileReadResult read_whole_file(const std::string& name, std::size_t max_bytes) {
             if (errno == EINTR) {
                 continue;
             }
+            result.error = errno_text();
             ::close(fd);
             result.bytes.clear();
             result.status = FileReadStatus::read_error;
