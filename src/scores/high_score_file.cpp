@@ -1,8 +1,34 @@
 #include "scores/high_score_file.h"
 
+#include <algorithm>
+#include <iostream>
+#include <string>
+
 namespace coilix {
 
-void load_scores(Game& /*game*/) {}
-void save_scores(Game& /*game*/) {}
+void load_scores(Game& game) {
+    FileReadResult file = game.machine.platform.read_file(HIGH_SCORE_FILE, HIGH_SCORE_TABLE_BYTES);
+    switch (file.status) {
+        case FileReadStatus::cannot_open:
+            game.scores = HighScoreTable{};
+            return;
+        case FileReadStatus::read_error:
+            throw ProgramEnd{1, std::string("cannot read ") + HIGH_SCORE_FILE + ": " +
+                                    (file.error.empty() ? "read error" : file.error)};
+        case FileReadStatus::ok:
+            break;
+    }
+    game.scores = HighScoreTable{};
+    const std::size_t count = std::min(file.bytes.size(), HIGH_SCORE_TABLE_BYTES);
+    std::copy_n(file.bytes.begin(), count, game.scores.bytes.begin());
+}
+
+void save_scores(Game& game) {
+    const FileWriteResult result =
+        game.machine.platform.replace_file(HIGH_SCORE_FILE, game.scores.bytes);
+    if (result.status != FileWriteStatus::ok) {
+        std::cerr << "coilix: " << SAVE_FAILED_TEXT << result.error << '\n';
+    }
+}
 
 }  // namespace coilix

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-
 #include "shell/game.h"
 
 namespace coilix {
 
-// The ten best scores of the current level, until a key.
+// The ten best scores of the current level, until a key. Names are drawn up
+// to their zero byte (at most the 20 bytes of the field) in the library font,
+// whose placeholder glyph stands for any byte it has no picture for.
 void show_high_scores(Game& game);
 
 }  // namespace coilix
