@@ -1,0 +1,261 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <thread>
+
+#include "platform/posix_files.h"
+#include "platform/sdl_keyboard.h"
+#include "platform/sdl_speaker.h"
+#include "platform/sdl_window.h"
+
+namespace coilix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+// A wait sleeps on the event queue until this close to its end, so that the
+// window answers at once, then sleeps the rest in one precise call and
+// finishes with a short spin that absorbs the sleep's own lateness.
+constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
+constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
+
+// SDL's library state for the life of the backend; shut down last.
+struct SdlLibrary {
+    SdlLibrary() = default;
+    ~SdlLibrary() { SDL_Quit(); }
+    SdlLibrary(const SdlLibrary&) = delete;
+    SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+class SdlPlatform final : public Platform {
+  public:
+    SdlPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
+                const WindowOptions& options)
+        : library_(std::move(library)),
+          window_(std::move(window)),
+          script_(options.script),
+          epoch_s_(options.epoch_s) {}
+
+    void present(const FrameBuffer& frame) override {
+        // Only kept here: the drawing is done inside the wait or read that
+        // follows, so that its cost is part of the wait, not added to it.
+        window_->take(frame);
+        draw_pending_ = true;
+    }
+
+    bool wait_ms(int delay_ms) override {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(delay_ms);
+        if (quit_) {
+            return false;
+        }
+        if (!wait_until(deadline)) {
+            return false;
+        }
+        game_ms_ += delay_ms;
+        return true;
+    }
+
+    void tone_start(int freq_hz) override { speaker_.start_tone(freq_hz, game_ms_); }
+    void tone_stop() override { speaker_.stop_tone(game_ms_); }
+
+    bool key_waiting() override {
+        handle_pending_events();
+        feed_script();
+        return !quit_ && !keys_.empty();
+    }
+
+    std::optional<KeyPress> read_key() override {
+        const Clock::time_point start = Clock::now();
+        const double start_game_ms = game_ms_;
+        handle_pending_events();
+        feed_script();
+        bool waited_for_keyboard = false;
+        while (!quit_ && keys_.empty()) {
+            if (script_ && !script_->keys.empty()) {
+                const double next_ms = static_cast<double>(script_->keys.front().time_ms);
+                const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                             Millis(next_ms - start_game_ms));
+                if (!wait_until(due)) {
+                    break;
+                }
+                game_ms_ = next_ms;
+                feed_script();
+            } else {
+                waited_for_keyboard = true;
+                wait_for_event();
+            }
+        }
+        if (waited_for_keyboard) {
+            game_ms_ += Millis(Clock::now() - start).count();
+        }
+        if (quit_) {
+            return std::nullopt;
+        }
+        return keys_.pop();
+    }
+
+    bool quit_requested() const override { return quit_; }
+
+    std::int64_t clock_seconds() override {
+        if (script_) {
+            return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
+        }
+        return static_cast<std::int64_t>(std::time(nullptr));
+    }
+
+    FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
+        return read_whole_file(name, max_bytes);
+    }
+
+    FileWriteResult replace_file(const std::string& name,
+                                 std::span<const std::uint8_t> bytes) override {
+        return replace_whole_file(name, bytes);
+    }
+
+  private:
+    // The real keyboard counts once the replay has handed over all its keys.
+    bool real_keyboard() const { return !script_ || script_->keys.empty(); }
+
+    // Scripted keys enter the buffer once the game's time reaches theirs; one
+    // that finds the buffer full is lost, like a real one.
+    void feed_script() {
+        if (!script_) {
+            return;
+        }
+        while (!script_->keys.empty() &&
+               static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
+            keys_.push(script_->keys.front().key);
+            script_->keys.pop_front();
+        }
+    }
+
+    void handle_event(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                window_->invalidate();
+                draw_pending_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                window_->targets_lost();
+                draw_pending_ = true;
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                window_->device_lost();
+                draw_pending_ = true;
+                break;
+            case SDL_KEYDOWN:
+                if (is_fullscreen_toggle(event.key.keysym)) {
+                    if (event.key.repeat == 0) {
+                        window_->toggle_fullscreen();
+                    }
+                } else if (real_keyboard()) {
+                    type_key(event.key, keys_);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handle_pending_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            handle_event(event);
+        }
+    }
+
+    void draw_if_pending() {
+        if (draw_pending_) {
+            draw_pending_ = false;
+            window_->draw();
+        }
+    }
+
+    // Blocks until SDL has an event for us, drawing first what is due.
+    void wait_for_event() {
+        handle_pending_events();
+        draw_if_pending();
+        if (quit_ || !keys_.empty()) {
+            return;
+        }
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) != 0) {
+            handle_event(event);
+        }
+        handle_pending_events();
+    }
+
+    // False once the window has been closed.
+    bool wait_until(Clock::time_point deadline) {
+        for (;;) {
+            handle_pending_events();
+            if (quit_) {
+                return false;
+            }
+            draw_if_pending();
+            const auto left = deadline - Clock::now() - EVENT_SLEEP_MARGIN;
+            const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+            if (left_ms.count() < 1) {
+                break;
+            }
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms.count())) != 0) {
+                handle_event(event);
+            }
+        }
+        const auto left = deadline - Clock::now();
+        if (left > SPIN_MARGIN) {
+            std::this_thread::sleep_for(left - SPIN_MARGIN);
+        }
+        while (Clock::now() < deadline) {
+        }
+        return !quit_;
+    }
+
+    std::unique_ptr<SdlLibrary> library_;
+    std::unique_ptr<SdlWindow> window_;
+    SdlSpeaker speaker_{};
+    PcKeyBuffer keys_{};
+    std::optional<KeyScript> script_{};
+    std::int64_t epoch_s_{0};
+    double game_ms_{0.0};  // the sum of the game's waits and waits for keys
+    bool quit_{false};
+    bool draw_pending_{true};
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SDL's own software renderer, drawing straight into the window, is the
+    // cheapest way to put a 320 x 200 screen up, and it keeps the window's
+    // pixels between presents, so that a tick redraws only the rows it
+    // changed. SDL_RENDER_DRIVER in the environment still picks another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
+    // A windowed game should not switch the desktop's compositor off.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    auto library = std::make_unique<SdlLibrary>();
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
+    if (!window) {
+        return nullptr;
+    }
+    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), options);
+}
+
+}  // namespace coilix

@@ -1,0 +1,50 @@
+#pragma once
+
+namespace coilix {
+
+struct PixelRect {
+    int x{0};
+    int y{0};
+    int w{0};
+    int h{0};
+};
+
+// Where the 320 x 200 screen goes in a window of output_w x output_h real
+// pixels. The CRT showed it at 4:3, each pixel 1.2 times as tall as wide; the
+// rest of the window stays black. The screen is first blown up by the whole
+// number scale_factor with nearest-neighbour sampling, then shrunk by the
+// remaining fraction (at most 1) with linear filtering, so every screen pixel
+// keeps the same size and an edge is soft by at most one window pixel.
+struct ScreenGeometry {
+    int scale_factor{1};
+    PixelRect picture{};
+};
+
+// max_texture_w/h: the renderer's largest texture, 0 for no limit.
+ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max_texture_h);
+
+// A band of whole-width rows to redraw after the screen rows [first_row,
+// end_row) changed. Its edges fall where a row of the blown-up screen meets a
+// row of the picture exactly, so that the linear step over the band alone
+// gives the same window pixels as over the whole picture.
+struct RowBand {
+    int first_row{0};  // screen rows to blow up again
+    int end_row{0};
+    int first_scaled_row{0};  // rows of the blown-up screen to shrink
+    int end_scaled_row{0};
+    int first_picture_row{0};  // window rows, counted from the picture's top
+    int end_picture_row{0};
+};
+
+// Only meaningful when the linear step shrinks in both directions.
+RowBand row_band(const ScreenGeometry& geometry, int first_row, int end_row);
+
+// The largest whole multiple of 320 x 240 that fits in the given space, at
+// most three times, at least once: the window's size when it first opens.
+struct WindowSize {
+    int w{0};
+    int h{0};
+};
+WindowSize initial_window_size(int usable_w, int usable_h);
+
+}  // namespace coilix

@@ -1,0 +1,286 @@
+#include "platform/sdl_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace coilix {
+
+namespace {
+
+constexpr char WINDOW_TITLE[] = "Coilix";
+constexpr int MIN_WINDOW_W = 320;
+constexpr int MIN_WINDOW_H = 240;
+// Room for the title bar and frame that the window manager adds.
+constexpr int DECORATION_ALLOWANCE = 48;
+constexpr int PIXEL_BYTES = 4;
+constexpr int ROW_BYTES = FrameBuffer::width * PIXEL_BYTES;
+
+bool same_geometry(const ScreenGeometry& a, const ScreenGeometry& b) {
+    return a.scale_factor == b.scale_factor && a.picture.x == b.picture.x &&
+           a.picture.y == b.picture.y && a.picture.w == b.picture.w && a.picture.h == b.picture.h;
+}
+
+// A 32-bit format the window can take without conversion, if it has one.
+Uint32 choose_pixel_format(SDL_Window* window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == PIXEL_BYTES &&
+        !SDL_ISPIXELFORMAT_INDEXED(format)) {
+        return format;
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{0, 0, 1024, 768};
+    }
+    const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    if (window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
+    // No vsync: a present must never hold up the game's waits.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
+    if (!result->make_frame_texture()) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (fullscreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    // Black at once, rather than whatever the window held, until the game's
+    // first screen arrives.
+    result->draw();
+    return result;
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), pixel_format_(choose_pixel_format(window)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        max_texture_w_ = info.max_texture_width;
+        max_texture_h_ = info.max_texture_height;
+        keeps_window_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
+    for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
+        const Rgb& rgb = PALETTE[colour];
+        palette_[colour] = format != nullptr ? SDL_MapRGB(format, rgb.r, rgb.g, rgb.b) : 0;
+    }
+    SDL_FreeFormat(format);
+    pixels_.fill(palette_[0]);
+}
+
+SdlWindow::~SdlWindow() {
+    if (scaled_texture_ != nullptr) {
+        SDL_DestroyTexture(scaled_texture_);
+    }
+    if (frame_texture_ != nullptr) {
+        SDL_DestroyTexture(frame_texture_);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+std::string SdlWindow::renderer_name() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
+        return "unknown";
+    }
+    return info.name;
+}
+
+bool SdlWindow::make_frame_texture() {
+    if (frame_texture_ != nullptr) {
+        SDL_DestroyTexture(frame_texture_);
+    }
+    frame_texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STREAMING,
+                                       FrameBuffer::width, FrameBuffer::height);
+    if (frame_texture_ == nullptr) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(frame_texture_, SDL_BLENDMODE_NONE);
+    upload_rows(0, FrameBuffer::height);
+    return true;
+}
+
+bool SdlWindow::make_scaled_texture(int factor) {
+    if (scaled_texture_ != nullptr) {
+        SDL_DestroyTexture(scaled_texture_);
+        scaled_texture_ = nullptr;
+    }
+    scaled_factor_ = 0;
+    asked_factor_ = factor;
+    // A renderer may refuse a large target; a smaller whole factor still keeps
+    // the pixels even, only softer.
+    for (int f = factor; f >= 1; --f) {
+        scaled_texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
+                                            FrameBuffer::width * f, FrameBuffer::height * f);
+        if (scaled_texture_ != nullptr) {
+            SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(scaled_texture_, SDL_BLENDMODE_NONE);
+            scaled_factor_ = f;
+            scale_rows(0, FrameBuffer::height);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SdlWindow::upload_rows(int first_row, int end_row) {
+    const SDL_Rect rows{0, first_row, FrameBuffer::width, end_row - first_row};
+    SDL_UpdateTexture(frame_texture_, &rows,
+                      pixels_.data() + static_cast<std::size_t>(first_row) * FrameBuffer::width,
+                      ROW_BYTES);
+}
+
+void SdlWindow::scale_rows(int first_row, int end_row) {
+    if (scaled_texture_ == nullptr || first_row >= end_row) {
+        return;
+    }
+    const SDL_Rect from{0, first_row, FrameBuffer::width, end_row - first_row};
+    const SDL_Rect to{0, first_row * scaled_factor_, FrameBuffer::width * scaled_factor_,
+                      (end_row - first_row) * scaled_factor_};
+    SDL_SetRenderTarget(renderer_, scaled_texture_);
+    SDL_RenderCopy(renderer_, frame_texture_, &from, &to);
+    SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void SdlWindow::take(const FrameBuffer& frame) {
+    int first_row = 0;
+    int end_row = FrameBuffer::height;
+    auto row_of = [](const FrameBuffer& buffer, int y) {
+        return buffer.pixels.data() + static_cast<std::size_t>(y) * FrameBuffer::width;
+    };
+    while (first_row < end_row && std::memcmp(row_of(frame, first_row), row_of(shown_, first_row),
+                                              FrameBuffer::width) == 0) {
+        ++first_row;
+    }
+    while (end_row > first_row &&
+           std::memcmp(row_of(frame, end_row - 1), row_of(shown_, end_row - 1),
+                       FrameBuffer::width) == 0) {
+        --end_row;
+    }
+    if (first_row == end_row) {
+        return;
+    }
+    const std::size_t first = static_cast<std::size_t>(first_row) * FrameBuffer::width;
+    const std::size_t end = static_cast<std::size_t>(end_row) * FrameBuffer::width;
+    std::copy(frame.pixels.begin() + first, frame.pixels.begin() + end,
+              shown_.pixels.begin() + first);
+    std::transform(frame.pixels.begin() + first, frame.pixels.begin() + end,
+                   pixels_.begin() + first,
+                   [this](std::uint8_t colour) { return palette_[colour & 3u]; });
+    upload_rows(first_row, end_row);
+    if (changed_first_row_ == changed_end_row_) {
+        changed_first_row_ = first_row;
+        changed_end_row_ = end_row;
+    } else {
+        changed_first_row_ = std::min(changed_first_row_, first_row);
+        changed_end_row_ = std::max(changed_end_row_, end_row);
+    }
+}
+
+void SdlWindow::targets_lost() {
+    scale_rows(0, FrameBuffer::height);
+    whole_window_due_ = true;
+}
+
+void SdlWindow::device_lost() {
+    make_frame_texture();
+    make_scaled_texture(std::max(geometry_.scale_factor, 1));
+    whole_window_due_ = true;
+}
+
+void SdlWindow::draw() {
+    int output_w = 0;
+    int output_h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
+        SDL_GetWindowSize(window_, &output_w, &output_h);
+    }
+    const ScreenGeometry geometry = fit_screen(output_w, output_h, max_texture_w_, max_texture_h_);
+    if (!same_geometry(geometry, geometry_)) {
+        whole_window_due_ = true;
+        geometry_ = geometry;
+    }
+    if (asked_factor_ != geometry_.scale_factor) {
+        make_scaled_texture(geometry_.scale_factor);
+        whole_window_due_ = true;
+    }
+    scale_rows(changed_first_row_, changed_end_row_);
+    if (whole_window_due_ || !keeps_window_pixels_ || !draw_band()) {
+        if (whole_window_due_ || changed_first_row_ < changed_end_row_) {
+            draw_whole();
+        }
+    }
+    whole_window_due_ = false;
+    changed_first_row_ = 0;
+    changed_end_row_ = 0;
+}
+
+// Shrinks and presents only the band of rows that changed. False when that
+// would not save much, or would not give the same pixels as draw_whole().
+bool SdlWindow::draw_band() {
+    if (changed_first_row_ == changed_end_row_) {
+        return true;
+    }
+    const PixelRect& picture = geometry_.picture;
+    const int factor = scaled_factor_;
+    const bool shrinks_only =
+        FrameBuffer::width * factor >= picture.w && FrameBuffer::height * factor >= picture.h;
+    if (scaled_texture_ == nullptr || factor != geometry_.scale_factor || !shrinks_only) {
+        return false;
+    }
+    const RowBand band = row_band(geometry_, changed_first_row_, changed_end_row_);
+    if ((band.end_picture_row - band.first_picture_row) * 3 > picture.h * 2) {
+        return false;
+    }
+    const SDL_Rect from{0, band.first_scaled_row, FrameBuffer::width * factor,
+                        band.end_scaled_row - band.first_scaled_row};
+    const SDL_Rect to{picture.x, picture.y + band.first_picture_row, picture.w,
+                      band.end_picture_row - band.first_picture_row};
+    SDL_RenderCopy(renderer_, scaled_texture_, &from, &to);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlWindow::draw_whole() {
+    const PixelRect& picture = geometry_.picture;
+    const SDL_Rect to{picture.x, picture.y, picture.w, picture.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, scaled_texture_ != nullptr ? scaled_texture_ : frame_texture_,
+                   nullptr, &to);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    }
+    whole_window_due_ = true;
+}
+
+}  // namespace coilix

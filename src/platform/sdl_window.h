@@ -1,0 +1,74 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/sdl_screen_geometry.h"
+#include "screen/frame_buffer.h"
+
+namespace coilix {
+
+// The window and what is drawn in it: the last screen handed over, scaled to
+// 4:3 and letterboxed in black.
+class SdlWindow {
+  public:
+    // Needs SDL's video subsystem. Empty, with error set to one line, when no
+    // window or renderer can be made.
+    static std::unique_ptr<SdlWindow> open(bool fullscreen, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Takes a new screen; the rows that changed are put on the window by the
+    // next draw().
+    void take(const FrameBuffer& frame);
+    // Brings the window up to date: the changed rows, or all of it after
+    // invalidate().
+    void draw();
+    // The window's contents are lost or its size changed: redraw it all.
+    void invalidate() { whole_window_due_ = true; }
+    // The renderer lost its render targets, or all its textures.
+    void targets_lost();
+    void device_lost();
+    void toggle_fullscreen();
+
+    // What the last draw() used; for checks and benchmarks.
+    const ScreenGeometry& geometry() const { return geometry_; }
+    std::string renderer_name() const;
+
+  private:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
+    bool make_frame_texture();
+    bool make_scaled_texture(int factor);
+    void upload_rows(int first_row, int end_row);
+    void scale_rows(int first_row, int end_row);
+    bool draw_band();
+    void draw_whole();
+
+    SDL_Window* window_{nullptr};
+    SDL_Renderer* renderer_{nullptr};
+    Uint32 pixel_format_{SDL_PIXELFORMAT_ARGB8888};
+    std::array<std::uint32_t, 4> palette_{};  // the four colours in pixel_format_
+    SDL_Texture* frame_texture_{nullptr};     // 320 x 200, as the game drew it
+    SDL_Texture* scaled_texture_{nullptr};    // blown up by a whole number
+    int scaled_factor_{0};                    // may be less than asked for, if the renderer refused
+    int asked_factor_{0};
+    int max_texture_w_{0};
+    int max_texture_h_{0};
+    // The software renderer keeps the window's pixels between presents, so
+    // only the rows that changed need drawing again.
+    bool keeps_window_pixels_{false};
+    bool whole_window_due_{true};
+    // Screen rows changed since the last draw(), not yet blown up / shown.
+    int changed_first_row_{0};
+    int changed_end_row_{0};
+    ScreenGeometry geometry_{};
+    FrameBuffer shown_{};
+    std::array<std::uint32_t, FrameBuffer::width * FrameBuffer::height> pixels_{};
+};
+
+}  // namespace coilix
