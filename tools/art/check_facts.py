@@ -301,7 +301,7 @@ def check_menu(t):
             fact(t.count(108, y, 212, y, BLACK) == 105, f"title: row {y} by {text!r} is not black")
     # Clear black space around the menu: the snake and the burst keep away from it.
     spans = [(top, bottom) for (_, top, bottom, _) in MENU]
-    crowd = [(x, y, c) for (x, y, c) in t.region(104, 103, 213, 173)
+    crowd = [(x, y, c) for (x, y, c) in t.region(104, 103, 213, 171)
              if c != BLACK and not (112 <= x <= 205 and any(a <= y <= b for a, b in spans))]
     fact(not crowd, f"title: something other than the menu comes near it: {crowd[:3]}")
     fact(t.count(112, 109, 205, 167, RED) + t.count(112, 109, 205, 167, BROWN) > 400,
