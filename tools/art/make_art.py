@@ -422,14 +422,16 @@ def draw_face(canvas, f):
         tongue |= bitmap(231 + bend, end + 1, FORK)
         canvas.paint(move(tongue), RED)
         if f.drops:
-            canvas.paint(move(mirrored_pair(224, end - 1 + f.drop_fall, DROP)), BROWN)
+            # drops fall straight down from where they left the tongue
+            drops = mirrored_pair(224, end - 1 + f.drop_fall + f.dy, DROP)
+            canvas.paint(drops, BROWN)
 
 
 # the path of the big snake, from the tip of its tail to the back of its head
 SNAKE_PATH = [
     (10, 54), (36, 57), (58, 70), (68, 92), (60, 116), (44, 136), (25, 141), (13, 126),
     (16, 105), (32, 95), (54, 95), (76, 106), (87, 128), (86, 152), (90, 169), (104, 182),
-    (140, 188), (200, 188), (262, 188), (292, 179), (303, 160), (295, 144), (271, 134), (256, 119), (246, 100),
+    (140, 188), (200, 188), (262, 188), (292, 179), (303, 160), (296, 145), (274, 133), (261, 118), (252, 100),
 ]
 
 
@@ -599,7 +601,7 @@ def make_frame_strip(title):
 
 VICTORY_FACES = [
     Face(dx=2, dy=-1, look=(-2, 0), tongue=1.1, tongue_bend=-2, smile=1, drop_fall=1),
-    Face(dx=4, dy=0, look=(2, 0), tongue=1.05, tongue_bend=2, smile=2, drop_fall=3),
+    Face(dx=3, dy=0, look=(2, 0), tongue=1.05, tongue_bend=-1, smile=2, drop_fall=3),
     Face(dx=2, dy=0, lid=(0.45, 0.45), look=(0, 1), tongue=0.75, smile=3, drops=False),
 ]
 
