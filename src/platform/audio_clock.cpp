@@ -62,8 +62,7 @@ double AudioClock::samples_per_ms() const {
     if (!started_) {
         return nominal_per_ms_;
     }
-    const double span_ms = std::max(next_start_ms_ - period_start_ms_, 1e-3);
-    const double ratio = frames_ / span_ms / nominal_per_ms_;
+    const double ratio = frames_ / std::max(period_ms_, 1e-3) / nominal_per_ms_;
     if (std::abs(ratio - 1.0) < RATE_DEAD_BAND) {
         return nominal_per_ms_;
     }

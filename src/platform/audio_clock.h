@@ -21,6 +21,9 @@ class AudioClock {
     // clearly off it (a file-writing driver that paces itself with sleeps).
     double samples_per_ms() const;
 
+    // Real time between two callbacks; 0 before the first.
+    double period_ms() const { return started_ ? period_ms_ : 0.0; }
+
   private:
     void restart(std::int64_t first_sample, int frames, double real_ms);
 

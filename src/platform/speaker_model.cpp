@@ -34,7 +34,7 @@ void SpeakerModel::stop_tone(double game_time_ms, double real_time_ms) {
 void SpeakerModel::post(int freq_hz, double game_time_ms, double real_time_ms) {
     const std::lock_guard lock(mutex_);
     auto event = scheduler_.schedule(freq_hz, game_time_ms, clock_.now_samples(real_time_ms),
-                                     clock_.samples_per_ms());
+                                     clock_.samples_per_ms(), clock_.period_ms());
     if (event) {
         event->call_real_ms = real_time_ms;
         incoming_.push_back(*event);

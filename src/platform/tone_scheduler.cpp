@@ -6,7 +6,8 @@
 namespace coilix {
 
 std::optional<ToneEvent> ToneScheduler::schedule(int freq_hz, double game_time_ms,
-                                                 double audio_now_samples, double samples_per_ms) {
+                                                 double audio_now_samples, double samples_per_ms,
+                                                 double device_period_ms) {
     freq_hz = std::max(freq_hz, 0);
     if (freq_hz == sounding_freq_hz_) {
         return std::nullopt;
@@ -34,16 +35,25 @@ std::optional<ToneEvent> ToneScheduler::schedule(int freq_hz, double game_time_m
         }
     }
 
+    // A change must reach the queue before the callback that renders its place.
+    const double min_lead_ms =
+        std::max(timing_.min_lead_ms, device_period_ms + timing_.buffer_margin_ms / 2.0);
+    const double target_lead_ms =
+        std::max(timing_.lead_ms, device_period_ms + timing_.buffer_margin_ms);
+    const double max_lead_ms =
+        std::max(timing_.max_lead_ms, target_lead_ms + timing_.max_lead_ms - timing_.lead_ms);
+
     const double lead_ms = (base - audio_now_samples) / samples_per_ms;
     const bool after_silence = sounding_freq_hz_ == 0 && gap_ms > 0.0;
     const bool resync =
-        !anchored_ || lead_ms < timing_.min_lead_ms || lead_ms > timing_.max_lead_ms ||
-        (after_silence && std::abs(lead_ms - timing_.lead_ms) > timing_.resync_tolerance_ms);
+        !anchored_ || lead_ms < min_lead_ms || lead_ms > max_lead_ms ||
+        (after_silence && std::abs(lead_ms - target_lead_ms) > timing_.resync_tolerance_ms);
     double position = 0.0;
     if (resync) {
         // Game time and audio time have parted (a wait for a key, a slow frame):
         // lay the game's time afresh; what was owed is dropped with the old mapping.
-        position = audio_now_samples + timing_.lead_ms * samples_per_ms;
+        // On a whole sample, so the wave does not depend on when the callbacks came.
+        position = std::round(audio_now_samples + target_lead_ms * samples_per_ms);
         if (anchored_) {
             position = std::max(position, last_position_samples_ + own_samples);
             ++resyncs_;

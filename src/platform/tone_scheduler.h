@@ -17,7 +17,10 @@ struct ToneTiming {
     double max_lead_ms{28.0};
     // A drift beyond this is corrected at the start of a tone after a silence,
     // where moving the mapping cannot be heard.
-    double resync_tolerance_ms{3.0};
+    double resync_tolerance_ms{4.0};
+    // A device with long buffers needs more lead than lead_ms: at least one
+    // buffer plus this margin.
+    double buffer_margin_ms{5.0};
     // Tones that the game starts and ends in the same instant (no wait between)
     // took the original machine's drawing time; they get a length of their own.
     // The first such tone of an instant (the rabbit's blip, a death click):
@@ -39,8 +42,9 @@ class ToneScheduler {
 
     // freq_hz 0 stops the tone. Empty when the call changes nothing (a stop
     // while silent, the same tone again).
+    // device_period_ms: how much the audio device takes in one callback.
     std::optional<ToneEvent> schedule(int freq_hz, double game_time_ms, double audio_now_samples,
-                                      double samples_per_ms);
+                                      double samples_per_ms, double device_period_ms = 0.0);
 
     // How often the mapping from game time to samples was set afresh.
     std::int64_t resyncs() const { return resyncs_; }

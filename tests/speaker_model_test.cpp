@@ -1,0 +1,596 @@
+// The speaker model on a fake clock: where each change lands on the sample
+// clock, and what the rendered wave looks like.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "platform/speaker_model.h"
+#include "platform/tone_scheduler.h"
+
+namespace coilix {
+namespace {
+
+constexpr double RATE_HZ = 48000.0;
+constexpr double PER_MS = RATE_HZ / 1000.0;
+
+// ---------------------------------------------------------------------------
+// The scheduler alone: game time in, sample positions out.
+
+// Plays game calls into a scheduler while the audio clock follows real time,
+// which runs overhead_ms ahead of game time at every wait.
+class SchedulerRun {
+  public:
+    explicit SchedulerRun(ToneTiming timing = {}) : scheduler_(timing) {}
+
+    void start(int freq_hz) { post(freq_hz); }
+    void stop() { post(0); }
+    void wait(double ms, double overhead_ms = 0.0) {
+        game_ms_ += ms;
+        real_ms_ += ms + overhead_ms;
+    }
+    void idle(double ms) { real_ms_ += ms; }  // a wait for a key: no game time
+
+    const std::vector<ToneEvent>& events() const { return events_; }
+    const ToneScheduler& scheduler() const { return scheduler_; }
+    // How far ahead of the audio clock each change was placed when it was made.
+    const std::vector<double>& leads_ms() const { return leads_ms_; }
+
+  private:
+    void post(int freq_hz) {
+        // The device started 1 s before the game.
+        const double audio_now = (real_ms_ + 1000.0) * PER_MS;
+        if (auto e = scheduler_.schedule(freq_hz, game_ms_, audio_now, PER_MS)) {
+            events_.push_back(*e);
+            leads_ms_.push_back(e->position_samples / PER_MS - (real_ms_ + 1000.0));
+        }
+    }
+
+    ToneScheduler scheduler_;
+    std::vector<ToneEvent> events_{};
+    std::vector<double> leads_ms_{};
+    double game_ms_{0.0};
+    double real_ms_{0.0};
+};
+
+double gap_ms(const ToneEvent& a, const ToneEvent& b) {
+    return (b.position_samples - a.position_samples) / PER_MS;
+}
+
+void play_bite_sound(SchedulerRun& run) {
+    run.start(350);
+    run.wait(60);
+    for (int f = 200; f >= 101; --f) {
+        run.start(f);
+        run.wait(6);
+    }
+    run.stop();
+}
+
+TEST(ToneScheduler, HeldTonesLastExactlyAsLongAsTheGameHeldThem) {
+    SchedulerRun run;
+    play_bite_sound(run);
+    run.wait(120);
+    for (int i = 0; i < 9; ++i) {  // the BONUS
+        run.start(650);
+        run.wait(50);
+        run.start(550);
+        run.wait(50);
+    }
+    run.stop();
+    run.wait(100);
+    for (double held_ms : {7.0, 60.0, 600.0, 10000.0}) {
+        run.start(440);
+        run.wait(held_ms);
+        run.stop();
+        run.wait(30);
+    }
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 1u + 100u + 1u + 18u + 1u + 8u);
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), 60.0);
+    for (std::size_t i = 1; i <= 100; ++i) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), 6.0) << "bite step " << i;
+    }
+    EXPECT_EQ(e[101].freq_hz, 0);
+    for (std::size_t i = 102; i < 120; ++i) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), 50.0) << "BONUS half " << i - 102;
+        EXPECT_EQ(e[i].freq_hz, (i - 102) % 2 == 0 ? 650 : 550);
+    }
+    const double held[] = {7.0, 60.0, 600.0, 10000.0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[121 + 2 * k], e[122 + 2 * k]), held[k]);
+    }
+    EXPECT_EQ(run.scheduler().resyncs(), 0);
+}
+
+TEST(ToneScheduler, CallsThatChangeNothingAreNotQueued) {
+    SchedulerRun run;
+    run.stop();  // the catch sound's closing stop with nothing sounding
+    run.start(400);
+    run.start(400);
+    run.wait(10);
+    run.stop();
+    run.stop();
+    ASSERT_EQ(run.events().size(), 2u);
+}
+
+// Tones started and ended in one game instant, each with the game's pause that
+// follows it (the tick after a rabbit, the 40 ms of a death click, the 120 ms
+// after a mongoose is swept away).
+TEST(ToneScheduler, InstantTonesGetALengthOfTheirOwnWithoutDrift) {
+    const ToneTiming timing{};
+    SchedulerRun run(timing);
+    run.start(1300);  // a rabbit eaten
+    run.stop();
+    run.wait(120);
+    for (int node = 0; node < 3; ++node) {  // the death animation
+        run.start(500);
+        run.stop();
+        run.wait(40);
+    }
+    for (int j = 1; j <= 1499; ++j) {  // a mongoose swept away
+        run.start(2000 + j);
+    }
+    run.stop();
+    run.wait(120);
+    run.start(440);  // an ordinary tone afterwards
+    run.wait(60);
+    run.stop();
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 2u + 6u + 1500u + 2u);
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), timing.lone_tone_ms);  // the blip
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[2]), 120.0);                // paid back by the tick
+    for (int node = 0; node < 3; ++node) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[2 + 2 * node], e[3 + 2 * node]), timing.lone_tone_ms);
+        EXPECT_DOUBLE_EQ(gap_ms(e[2 + 2 * node], e[4 + 2 * node]), 40.0);
+    }
+    const std::size_t sweep = 8;
+    const double sweep_ms = gap_ms(e[sweep], e[sweep + 1499]);
+    EXPECT_NEAR(sweep_ms, timing.lone_tone_ms + 1498 * timing.run_step_ms, 1e-6);
+    EXPECT_GE(sweep_ms, 30.0);
+    EXPECT_LE(sweep_ms, 100.0);
+    for (std::size_t i = sweep + 1; i < sweep + 1499; ++i) {
+        ASSERT_GT(e[i + 1].position_samples, e[i].position_samples) << "step " << i - sweep;
+    }
+    // The tone after the sweep is back in step with the game.
+    EXPECT_DOUBLE_EQ(gap_ms(e[sweep], e[sweep + 1500]), 120.0);
+    EXPECT_DOUBLE_EQ(gap_ms(e[sweep + 1500], e[sweep + 1501]), 60.0);
+    EXPECT_EQ(run.scheduler().debt_samples(), 0.0);
+    EXPECT_EQ(run.scheduler().resyncs(), 0);
+}
+
+TEST(ToneScheduler, InstantToneBeforeAHeldOneIsPaidBackAtTheNextSilence) {
+    SchedulerRun run;
+    run.start(1300);  // the last rabbit before a BONUS, in the same tick
+    run.stop();
+    for (int i = 0; i < 9; ++i) {
+        run.start(650);
+        run.wait(50);
+        run.start(550);
+        run.wait(50);
+    }
+    run.stop();
+    run.wait(60);
+    run.start(440);
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 2u + 18u + 2u);
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), 4.0);
+    for (std::size_t i = 2; i < 20; ++i) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), 50.0);
+    }
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[21]), 900.0 + 60.0);
+}
+
+TEST(ToneScheduler, WaitForAKeyResyncsAtTheNextToneAndKeepsLengths) {
+    SchedulerRun run;
+    run.start(650);
+    run.wait(50);
+    run.stop();
+    run.idle(10000);  // "press any key": real time runs, game time stands
+    run.start(550);
+    const double lead = run.leads_ms().back();
+    run.wait(50);
+    run.stop();
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(run.scheduler().resyncs(), 1);
+    EXPECT_DOUBLE_EQ(lead, ToneTiming{}.lead_ms);
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), 50.0);
+    EXPECT_DOUBLE_EQ(gap_ms(e[2], e[3]), 50.0);
+}
+
+TEST(ToneScheduler, GameFallingBehindRealTimeIsCaughtUpInSilences) {
+    // Each tick's drawing takes 1.5 ms that game time does not count.
+    const ToneTiming timing{};
+    SchedulerRun run(timing);
+    std::size_t blip_pairs = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+        if (tick % 7 == 0) {
+            run.start(1300);
+            run.stop();
+            ++blip_pairs;
+        }
+        if (tick % 50 == 0) {
+            play_bite_sound(run);
+        }
+        run.wait(60, 1.5);
+    }
+    for (double lead : run.leads_ms()) {
+        EXPECT_GE(lead, timing.min_lead_ms - 1e-9);
+        EXPECT_LE(lead, timing.max_lead_ms + timing.lone_tone_ms + 1e-9);  // + a blip owed
+    }
+    EXPECT_GT(run.scheduler().resyncs(), 0);
+    // Every bite step still lasts its 6 ms: the mapping moved only in silences.
+    const auto& e = run.events();
+    int steps = 0;
+    for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+        if (e[i].freq_hz >= 101 && e[i].freq_hz <= 200 && e[i + 1].freq_hz != 0) {
+            EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), 6.0);
+            ++steps;
+        }
+    }
+    EXPECT_EQ(steps, 8 * 99);
+    EXPECT_GT(blip_pairs, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The whole model: a fake game and a fake audio device on one fake clock.
+
+struct GameStep {
+    enum class Kind { start, stop, wait, idle };
+    Kind kind{Kind::wait};
+    double value{0.0};  // Hz for start, ms for wait and idle
+};
+
+GameStep start(int hz) {
+    return {GameStep::Kind::start, static_cast<double>(hz)};
+}
+GameStep stop() {
+    return {GameStep::Kind::stop, 0.0};
+}
+GameStep wait(double ms) {
+    return {GameStep::Kind::wait, ms};
+}
+
+struct FakeDevice {
+    int frames{256};
+    double jitter_ms{0.0};  // each callback comes up to this much late or early
+    int stall_every{0};     // every so many callbacks one comes stall_ms late...
+    double stall_ms{0.0};   // ... and the next one right after it, on schedule
+    unsigned seed{1};
+    double game_starts_ms{30.0};
+    double tail_ms{150.0};
+};
+
+struct Rendered {
+    std::vector<float> samples{};
+    SpeakerStats stats{};
+};
+
+Rendered play(const std::vector<GameStep>& steps, const FakeDevice& device,
+              SpeakerSettings settings = {}) {
+    struct Call {
+        double real_ms;
+        double game_ms;
+        int freq_hz;
+    };
+    std::vector<Call> calls;
+    double game_ms = 0.0;
+    double real_ms = device.game_starts_ms;
+    for (const GameStep& s : steps) {
+        switch (s.kind) {
+            case GameStep::Kind::start:
+                calls.push_back({real_ms, game_ms, static_cast<int>(s.value)});
+                break;
+            case GameStep::Kind::stop:
+                calls.push_back({real_ms, game_ms, 0});
+                break;
+            case GameStep::Kind::wait:
+                game_ms += s.value;
+                real_ms += s.value;
+                break;
+            case GameStep::Kind::idle:
+                real_ms += s.value;
+                break;
+        }
+    }
+    const double end_ms = real_ms + device.tail_ms;
+
+    SpeakerModel model(settings);
+    Rendered result;
+    std::mt19937 rng(device.seed);
+    std::uniform_real_distribution<double> jitter(-device.jitter_ms, device.jitter_ms);
+    const double period_ms = device.frames / PER_MS;
+    std::vector<float> buffer(static_cast<std::size_t>(device.frames));
+    std::size_t next_call = 0;
+    double last_ms = 0.0;
+    for (int k = 0; k * period_ms < end_ms; ++k) {
+        double at_ms = k * period_ms + jitter(rng);
+        if (device.stall_every > 0 && k % device.stall_every == device.stall_every - 1) {
+            at_ms += device.stall_ms;
+        }
+        at_ms = std::max(at_ms, last_ms);
+        last_ms = at_ms;
+        for (; next_call < calls.size() && calls[next_call].real_ms <= at_ms; ++next_call) {
+            const Call& c = calls[next_call];
+            if (c.freq_hz == 0) {
+                model.stop_tone(c.game_ms, c.real_ms);
+            } else {
+                model.start_tone(c.freq_hz, c.game_ms, c.real_ms);
+            }
+        }
+        model.render(buffer, at_ms);
+        result.samples.insert(result.samples.end(), buffer.begin(), buffer.end());
+    }
+    result.stats = model.stats();
+    return result;
+}
+
+SpeakerSettings raw_wave() {
+    SpeakerSettings s;
+    s.speaker_band = false;
+    return s;
+}
+
+// Stretches of sound: runs of samples above threshold, joined across gaps
+// shorter than join (the wave's own zero crossings).
+struct Span {
+    std::size_t begin{0};
+    std::size_t end{0};
+    double ms() const { return static_cast<double>(end - begin) / PER_MS; }
+};
+
+std::vector<Span> sounding_spans(const std::vector<float>& s, float threshold, std::size_t join) {
+    std::vector<Span> spans;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) < threshold) {
+            continue;
+        }
+        if (!spans.empty() && i - spans.back().end <= join) {
+            spans.back().end = i + 1;
+        } else {
+            spans.push_back({i, i + 1});
+        }
+    }
+    return spans;
+}
+
+// Frequency from upward zero crossings, interpolated, over [begin, end).
+double crossing_frequency_hz(const std::vector<float>& s, std::size_t begin, std::size_t end) {
+    std::vector<double> ups;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f) {
+            ups.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+        }
+    }
+    if (ups.size() < 2) {
+        return 0.0;
+    }
+    return (ups.size() - 1) * RATE_HZ / (ups.back() - ups.front());
+}
+
+double goertzel_power(const std::vector<float>& s, std::size_t begin, std::size_t end,
+                      double freq_hz) {
+    const double w = 2.0 * std::numbers::pi * freq_hz / RATE_HZ;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const double s0 = s[i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+float max_step(const std::vector<float>& s, std::size_t begin, std::size_t end) {
+    float worst = 0.0f;
+    for (std::size_t i = std::max<std::size_t>(begin, 1); i < end && i < s.size(); ++i) {
+        worst = std::max(worst, std::abs(s[i] - s[i - 1]));
+    }
+    return worst;
+}
+
+TEST(SpeakerModel, LateOrEarlyCallbacksChangeNothing) {
+    std::vector<GameStep> game = {start(350), wait(60)};
+    for (int f = 200; f >= 101; --f) {
+        game.push_back(start(f));
+        game.push_back(wait(6));
+    }
+    game.push_back(stop());
+    game.push_back(wait(37));
+    game.push_back(start(1300));
+    game.push_back(stop());
+    game.push_back(wait(120));
+    for (int i = 0; i < 4; ++i) {
+        game.push_back(start(650));
+        game.push_back(wait(50));
+        game.push_back(start(550));
+        game.push_back(wait(50));
+    }
+    game.push_back(stop());
+
+    const Rendered steady = play(game, FakeDevice{});
+    FakeDevice jittery;
+    jittery.jitter_ms = 2.5;
+    jittery.seed = 7;
+    const Rendered shaken = play(game, jittery);
+    FakeDevice stalling;
+    stalling.stall_every = 6;
+    stalling.stall_ms = 4.5;
+    const Rendered stalled = play(game, stalling);
+    FakeDevice coarse;
+    coarse.frames = 1024;
+    coarse.jitter_ms = 1.5;
+    const Rendered big = play(game, coarse);
+
+    auto first_sound = [](const std::vector<float>& s) {
+        return static_cast<std::size_t>(
+            std::find_if(s.begin(), s.end(), [](float v) { return std::abs(v) > 1e-6f; }) -
+            s.begin());
+    };
+    const std::size_t a = first_sound(steady.samples);
+    const double expected_ms = 0.98 * 1000.0;
+    for (const Rendered* other : {&shaken, &stalled, &big}) {
+        EXPECT_EQ(other->stats.late_changes, 0);
+        EXPECT_EQ(other->stats.resyncs, 0);
+        const std::size_t b = first_sound(other->samples);
+        ASSERT_LT(b, other->samples.size());
+        const std::size_t n = static_cast<std::size_t>(expected_ms * PER_MS);
+        ASSERT_LE(a + n, steady.samples.size());
+        ASSERT_LE(b + n, other->samples.size());
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            worst = std::max(worst, std::abs(steady.samples[a + i] - other->samples[b + i]));
+        }
+        EXPECT_LT(worst, 1e-4f);
+    }
+    // And the sound follows its call by the lead, well within 30 ms.
+    EXPECT_GT(steady.stats.starts_measured, 0);
+    EXPECT_LE(steady.stats.max_start_delay_ms, 30.0);
+    EXPECT_LE(shaken.stats.max_start_delay_ms, 30.0);
+    EXPECT_LE(stalled.stats.max_start_delay_ms, 30.0);
+}
+
+TEST(SpeakerModel, HeldToneSoundsForItsWaitAtItsFrequency) {
+    struct Case {
+        int freq_hz;
+        double held_ms;
+    };
+    for (const Case c : {Case{101, 200}, Case{350, 60}, Case{650, 50}, Case{1300, 120},
+                         Case{2001, 100}, Case{3499, 300}}) {
+        const Rendered r =
+            play({start(c.freq_hz), wait(c.held_ms), stop()}, FakeDevice{}, raw_wave());
+        const auto spans = sounding_spans(r.samples, 0.05f, 24);
+        ASSERT_EQ(spans.size(), 1u) << c.freq_hz;
+        EXPECT_NEAR(spans[0].ms(), c.held_ms, 0.1) << c.freq_hz;
+        EXPECT_NEAR(crossing_frequency_hz(r.samples, spans[0].begin, spans[0].end), c.freq_hz,
+                    c.freq_hz * 0.002)
+            << c.freq_hz;
+    }
+}
+
+TEST(SpeakerModel, ThroughTheSpeakerBandTheFrequencyIsKeptAndTheLevelSane) {
+    for (int freq_hz : {101, 200, 350, 500, 1300, 2500, 3499}) {
+        const Rendered r = play({start(freq_hz), wait(400), stop()}, FakeDevice{});
+        const auto spans = sounding_spans(r.samples, 0.01f, 480);
+        ASSERT_FALSE(spans.empty()) << freq_hz;
+        const std::size_t mid_begin = spans[0].begin + static_cast<std::size_t>(100 * PER_MS);
+        const std::size_t mid_end = spans[0].begin + static_cast<std::size_t>(350 * PER_MS);
+        const double at = goertzel_power(r.samples, mid_begin, mid_end, freq_hz);
+        for (double off : {0.9, 0.95, 1.05, 1.1}) {
+            EXPECT_GT(at, 20.0 * goertzel_power(r.samples, mid_begin, mid_end, freq_hz * off))
+                << freq_hz << " against " << off;
+        }
+        float peak = 0.0f;
+        for (float v : r.samples) {
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LT(peak, 0.5f) << freq_hz;
+        EXPECT_GT(peak, 0.05f) << freq_hz;
+    }
+}
+
+TEST(SpeakerModel, HighTonesDoNotFoldBackIntoWhistles) {
+    // The 13th harmonic of 3499 Hz lies at 45,487 Hz; sampled naively at
+    // 48 kHz it would come back at 2,513 Hz only 22 dB below the tone.
+    const Rendered r = play({start(3499), wait(500), stop()}, FakeDevice{}, raw_wave());
+    const auto spans = sounding_spans(r.samples, 0.05f, 24);
+    ASSERT_EQ(spans.size(), 1u);
+    const std::size_t b = spans[0].begin + 2400;
+    const std::size_t e = spans[0].end - 2400;
+    const double tone = goertzel_power(r.samples, b, e, 3499);
+    for (double alias_hz : {2513.0, 48000.0 - 11 * 3499.0, 17 * 3499.0 - 48000.0}) {
+        const double ratio_db = 10.0 * std::log10(goertzel_power(r.samples, b, e, alias_hz) / tone);
+        EXPECT_LT(ratio_db, -60.0) << alias_hz;
+    }
+}
+
+TEST(SpeakerModel, StartsStopsAndChangesNeverJumpMoreThanTheWavesOwnEdges) {
+    for (bool band : {false, true}) {
+        for (int freq_hz : {101, 1300, 3499}) {
+            SpeakerSettings settings;
+            settings.speaker_band = band;
+            // Stops fall at odd places of the wave; changes keep its phase.
+            const Rendered r = play({start(freq_hz), wait(43.3), stop(), wait(20), start(freq_hz),
+                                     wait(37.1), start(freq_hz / 2 + 50), wait(31.7), stop()},
+                                    FakeDevice{}, settings);
+            const auto spans = sounding_spans(r.samples, 1e-4f, 480);
+            ASSERT_GE(spans.size(), 1u);
+            // The steady wave's own largest step, measured well inside the first tone.
+            const std::size_t mid = spans[0].begin + static_cast<std::size_t>(10 * PER_MS);
+            const float own = max_step(r.samples, mid, mid + static_cast<std::size_t>(30 * PER_MS));
+            ASSERT_GT(own, 0.0f);
+            EXPECT_LE(max_step(r.samples, 0, r.samples.size()), own * 1.02f)
+                << freq_hz << (band ? " through the band" : " raw");
+        }
+    }
+}
+
+TEST(SpeakerModel, InstantTonesAreHeard) {
+    const ToneTiming timing{};
+    // A rabbit eaten: 1300 Hz started and stopped with no wait.
+    {
+        const Rendered r = play({start(1300), stop(), wait(120)}, FakeDevice{}, raw_wave());
+        const auto spans = sounding_spans(r.samples, 0.05f, 24);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_NEAR(spans[0].ms(), timing.lone_tone_ms, 0.1);
+        EXPECT_NEAR(crossing_frequency_hz(r.samples, spans[0].begin, spans[0].end), 1300, 15);
+    }
+    // A mongoose swept away: 1,499 rising steps with no wait, then 120 ms.
+    {
+        std::vector<GameStep> game;
+        for (int j = 1; j <= 1499; ++j) {
+            game.push_back(start(2000 + j));
+        }
+        game.push_back(stop());
+        game.push_back(wait(120));
+        const Rendered r = play(game, FakeDevice{}, raw_wave());
+        const auto spans = sounding_spans(r.samples, 0.05f, 24);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_NEAR(spans[0].ms(), timing.lone_tone_ms + 1498 * timing.run_step_ms, 0.1);
+        const std::size_t quarter = (spans[0].end - spans[0].begin) / 4;
+        const double low = crossing_frequency_hz(
+            r.samples, spans[0].begin + static_cast<std::size_t>(timing.lone_tone_ms * PER_MS),
+            spans[0].begin + quarter * 2);
+        const double high = crossing_frequency_hz(r.samples, spans[0].end - quarter, spans[0].end);
+        EXPECT_GT(high, low + 500);
+        EXPECT_GT(low, 1950);
+        EXPECT_LT(high, 3550);
+    }
+    // The death animation: a 500 Hz click per node, 40 ms apart.
+    {
+        std::vector<GameStep> game;
+        for (int node = 0; node < 6; ++node) {
+            game.push_back(start(500));
+            game.push_back(stop());
+            game.push_back(wait(40));
+        }
+        const Rendered r = play(game, FakeDevice{}, raw_wave());
+        const auto spans = sounding_spans(r.samples, 0.05f, 24);
+        ASSERT_EQ(spans.size(), 6u);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_NEAR(spans[i].ms(), timing.lone_tone_ms, 0.1);
+            if (i > 0) {
+                EXPECT_EQ(spans[i].begin - spans[i - 1].begin,
+                          static_cast<std::size_t>(40 * PER_MS));
+            }
+        }
+    }
+}
+
+TEST(SpeakerModel, SilenceIsExactlyZero) {
+    const Rendered r = play({wait(100), stop(), wait(100)}, FakeDevice{});
+    EXPECT_TRUE(std::all_of(r.samples.begin(), r.samples.end(), [](float v) { return v == 0.0f; }));
+}
+
+}  // namespace
+}  // namespace coilix
