@@ -551,8 +551,13 @@ def draw_logo_word(canvas, cx, cy):
     for m in letters:
         word |= shift(m, x0, 0)
     shadow = shift(word, 1, 1) | shift(word, 2, 2)
-    canvas.paint(ring(word | shadow), BLACK)
-    canvas.paint(shadow, BLACK)
+    black = ring(word | shadow) | shadow
+    # close the pinholes of burst left between the letters' edges
+    for (x, y) in ring(black):
+        if (x, y) not in word and sum((x + dx, y + dy) in black or (x + dx, y + dy) in word
+                                      for dx in (-1, 0, 1) for dy in (-1, 0, 1)) >= 7:
+            black.add((x, y))
+    canvas.paint(black, BLACK)
     canvas.paint(word, RED)
 
 
