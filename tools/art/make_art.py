@@ -261,13 +261,6 @@ class Body:
             return max(1.0, self.radius * (0.25 + 0.75 * math.sqrt(s / self.taper_len)))
         return self.radius
 
-    def tangent(self, i):
-        a = self.samples[max(0, i - 1)]
-        b = self.samples[min(len(self.samples) - 1, i + 1)]
-        dx, dy = b[0] - a[0], b[1] - a[1]
-        n = math.hypot(dx, dy) or 1.0
-        return dx / n, dy / n
-
     def draw(self, canvas, speckle=True):
         for (x, y) in self.fill:
             canvas.set(x, y, GREEN)
