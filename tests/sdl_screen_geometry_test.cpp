@@ -1,0 +1,179 @@
+// Where the 320 x 200 screen goes in the window and how it is scaled: 4:3,
+// centred, every screen pixel the same size, edges soft by at most one window
+// pixel.
+#if __has_include(<SDL.h>)
+
+#include "platform/sdl_screen_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace coilix {
+namespace {
+
+struct FitCase {
+    int output_w;
+    int output_h;
+    PixelRect picture;
+    int factor;
+};
+
+TEST(SdlScreenGeometry, KnownWindowSizes) {
+    const FitCase cases[] = {
+        {960, 720, {0, 0, 960, 720}, 4},        // the default window, exactly 4:3
+        {320, 240, {0, 0, 320, 240}, 2},        // the smallest window
+        {1920, 1080, {240, 0, 1440, 1080}, 6},  // wide: black bars left and right
+        {800, 800, {0, 100, 800, 600}, 3},      // tall: black bars above and below
+        {800, 600, {0, 0, 800, 600}, 3},        // rows come out exactly 3 high
+        {3840, 2160, {480, 0, 2880, 2160}, 11},
+        {1001, 750, {0, 0, 1000, 750}, 4},  // one odd column stays black
+    };
+    for (const FitCase& c : cases) {
+        const ScreenGeometry g = fit_screen(c.output_w, c.output_h, 0, 0);
+        const std::string at = std::to_string(c.output_w) + "x" + std::to_string(c.output_h);
+        EXPECT_EQ(g.picture.x, c.picture.x) << at;
+        EXPECT_EQ(g.picture.y, c.picture.y) << at;
+        EXPECT_EQ(g.picture.w, c.picture.w) << at;
+        EXPECT_EQ(g.picture.h, c.picture.h) << at;
+        EXPECT_EQ(g.scale_factor, c.factor) << at;
+    }
+}
+
+TEST(SdlScreenGeometry, TextureLimitLowersTheFactor) {
+    EXPECT_EQ(fit_screen(3840, 2160, 2048, 2048).scale_factor, 6);
+    EXPECT_EQ(fit_screen(3840, 2160, 4096, 1000).scale_factor, 5);
+    EXPECT_EQ(fit_screen(3840, 2160, 100, 100).scale_factor, 1);
+}
+
+TEST(SdlScreenGeometry, PictureIsCentredAtFourToThreeInEveryWindow) {
+    for (int w = 200; w <= 2600; w += 37) {
+        for (int h = 150; h <= 1700; h += 41) {
+            const ScreenGeometry g = fit_screen(w, h, 0, 0);
+            const PixelRect& p = g.picture;
+            const std::string at = std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_TRUE(p.w == w || p.h == h) << at << ": the picture fills one direction";
+            ASSERT_LE(p.x + p.w, w) << at;
+            ASSERT_LE(p.y + p.h, h) << at;
+            ASSERT_LE(std::abs((w - p.w) - 2 * p.x), 1) << at;
+            ASSERT_LE(std::abs((h - p.h) - 2 * p.y), 1) << at;
+            // 4:3 to the nearest pixel.
+            ASSERT_LE(std::abs(p.w * 3 - p.h * 4), 4) << at;
+            // The smallest whole factor that only leaves shrinking to do.
+            const int k = g.scale_factor;
+            ASSERT_GE(320 * k, p.w) << at;
+            ASSERT_GE(200 * k, p.h) << at;
+            ASSERT_TRUE(k == 1 || (320 * (k - 1) < p.w || 200 * (k - 1) < p.h)) << at;
+        }
+    }
+}
+
+// One line of the screen through both steps: each screen pixel repeated k
+// times, then resampled to `out` window pixels with linear filtering that
+// samples at pixel centres, as the renderer does.
+std::vector<double> scale_line(const std::vector<double>& line, int k, int out) {
+    const int scaled = static_cast<int>(line.size()) * k;
+    std::vector<double> result(static_cast<std::size_t>(out));
+    for (int i = 0; i < out; ++i) {
+        const double u = (i + 0.5) * scaled / out - 0.5;
+        const int a = std::clamp(static_cast<int>(std::floor(u)), 0, scaled - 1);
+        const int b = std::min(a + 1, scaled - 1);
+        const double f = std::clamp(u - std::floor(u), 0.0, 1.0);
+        result[static_cast<std::size_t>(i)] = (1 - f) * line[static_cast<std::size_t>(a / k)] +
+                                              f * line[static_cast<std::size_t>(b / k)];
+    }
+    return result;
+}
+
+bool is_soft(double v) {
+    return v > 1e-9 && v < 1 - 1e-9;
+}
+
+// A checkerboard line is the hardest case: every pixel boundary an edge.
+void expect_even_and_sharp(int screen_pixels, int k, int out, const std::string& at) {
+    std::vector<double> line(static_cast<std::size_t>(screen_pixels));
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        line[i] = static_cast<double>(i % 2);
+    }
+    const std::vector<double> shown = scale_line(line, k, out);
+    int longest_soft = 0;
+    int soft_run = 0;
+    std::vector<int> runs;  // window pixels that each screen pixel mostly covers
+    int run = 0;
+    bool current = shown[0] >= 0.5;
+    for (const double v : shown) {
+        soft_run = is_soft(v) ? soft_run + 1 : 0;
+        longest_soft = std::max(longest_soft, soft_run);
+        if ((v >= 0.5) == current) {
+            ++run;
+        } else {
+            runs.push_back(run);
+            run = 1;
+            current = v >= 0.5;
+        }
+    }
+    runs.push_back(run);
+    EXPECT_LE(longest_soft, 1) << at << ": an edge is soft over more than one window pixel";
+    ASSERT_EQ(static_cast<int>(runs.size()), screen_pixels) << at << ": a screen pixel vanished";
+    const auto [thinnest, thickest] = std::minmax_element(runs.begin() + 1, runs.end() - 1);
+    EXPECT_LE(*thickest - *thinnest, 1) << at << ": screen pixels of unequal size";
+}
+
+TEST(SdlScreenGeometry, EveryRowAndColumnKeepsItsSizeAndEdgesStaySharp) {
+    const int sizes[][2] = {{960, 720},   {1024, 768},  {1280, 1024}, {1366, 768},  {1920, 1080},
+                            {2560, 1440}, {3840, 2160}, {700, 525},   {1000, 1000}, {1234, 567}};
+    for (const auto& size : sizes) {
+        const ScreenGeometry g = fit_screen(size[0], size[1], 0, 0);
+        const std::string at = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+        expect_even_and_sharp(320, g.scale_factor, g.picture.w, at + " columns");
+        expect_even_and_sharp(200, g.scale_factor, g.picture.h, at + " rows");
+    }
+}
+
+TEST(SdlScreenGeometry, RowBandsLineUpWithTheWholePicture) {
+    const int sizes[][2] = {{960, 720}, {1920, 1080}, {1366, 768}, {3840, 2160}, {1234, 567}};
+    const int changes[][2] = {{0, 1}, {5, 6}, {100, 108}, {192, 200}, {0, 200}, {37, 150}};
+    for (const auto& size : sizes) {
+        const ScreenGeometry g = fit_screen(size[0], size[1], 0, 0);
+        const int scaled_h = 200 * g.scale_factor;
+        for (const auto& change : changes) {
+            const RowBand band = row_band(g, change[0], change[1]);
+            const std::string at = std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                                   " rows " + std::to_string(change[0]) + ".." +
+                                   std::to_string(change[1]);
+            EXPECT_LE(band.first_row, change[0]) << at;
+            EXPECT_GE(band.end_row, change[1]) << at;
+            EXPECT_LE(band.first_scaled_row, change[0] * g.scale_factor) << at;
+            EXPECT_GE(band.end_scaled_row, change[1] * g.scale_factor) << at;
+            EXPECT_LE(band.end_scaled_row, scaled_h) << at;
+            EXPECT_LE(band.end_picture_row, g.picture.h) << at;
+            EXPECT_GE(band.first_row * g.scale_factor, 0) << at;
+            EXPECT_LE(band.first_row * g.scale_factor, band.first_scaled_row) << at;
+            EXPECT_GE(band.end_row * g.scale_factor, band.end_scaled_row) << at;
+            // The band's edges fall exactly on the whole picture's grid.
+            EXPECT_EQ(std::int64_t{band.first_scaled_row} * g.picture.h,
+                      std::int64_t{band.first_picture_row} * scaled_h)
+                << at;
+            EXPECT_EQ(std::int64_t{band.end_scaled_row} * g.picture.h,
+                      std::int64_t{band.end_picture_row} * scaled_h)
+                << at;
+        }
+    }
+}
+
+TEST(SdlScreenGeometry, FirstWindowIsThreeTimesWhenTheScreenHasRoom) {
+    EXPECT_EQ(initial_window_size(1920, 1032).w, 960);
+    EXPECT_EQ(initial_window_size(1920, 1032).h, 720);
+    EXPECT_EQ(initial_window_size(1366, 700).h, 480);
+    EXPECT_EQ(initial_window_size(800, 560).w, 640);
+    EXPECT_EQ(initial_window_size(300, 200).w, 320);
+}
+
+}  // namespace
+}  // namespace coilix
+
+#endif
