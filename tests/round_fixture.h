@@ -145,6 +145,20 @@ class RoundFixture {
     }
 };
 
+// True after a tick in which the head ran into its body or a mongoose: the
+// head node stayed on the cell before.
+inline bool head_collided(const RoundState& round) {
+    return round.head->x != round.head_x || round.head->y != round.head_y;
+}
+
+// The oldest node that the screen shows. The oldest node of the ring is not
+// drawn when it is the spare after a rabbit, or when the head ran into
+// something and did not take over the tail that this tick erased.
+inline const SnakeNode* first_drawn_node(const RoundState& round) {
+    const SnakeNode* const oldest = round.head->next;
+    return round.grew != 0 || head_collided(round) ? oldest->next : oldest;
+}
+
 // What the field must show for the state as it stands: the holes copied,
 // then by XOR the rabbits, the mongooses, every visible node of the snake
 // (tail sprite, body pieces) and the head sprite at head_x, head_y. After a
@@ -171,10 +185,7 @@ inline FrameBuffer expected_field(const Game& game) {
         put(mongoose.x, mongoose.y, SPR_MONGOOSE, PutOp::XOR_PUT);
     }
     const SnakeNode* const head = round.head;
-    const SnakeNode* node = head->next;
-    if (round.grew != 0) {
-        node = node->next;  // the spare is already erased
-    }
+    const SnakeNode* node = first_drawn_node(round);
     const SnakeNode* const tail = node;
     for (; node != head; node = node->next) {
         if (node->visible != 0) {
@@ -184,8 +195,7 @@ inline FrameBuffer expected_field(const Game& game) {
                 PutOp::XOR_PUT);
         }
     }
-    const bool collided = head->x != round.head_x || head->y != round.head_y;
-    if (collided && head->visible != 0) {
+    if (head_collided(round) && head->visible != 0) {
         put(head->x, head->y, head->piece, PutOp::XOR_PUT);
     }
     put(round.head_x, round.head_y,
@@ -230,10 +240,7 @@ inline std::optional<Cell> board_mismatch(const Game& game) {
     Board expected{};
     const RoundState& round = game.round;
     const SnakeNode* const head = round.head;
-    const SnakeNode* node = head->next;
-    if (round.grew != 0) {
-        node = node->next;
-    }
+    const SnakeNode* node = first_drawn_node(round);
     do {
         if (node->visible != 0) {
             expected.cell(node->x, node->y) = CELL_SNAKE;
@@ -260,6 +267,24 @@ inline std::optional<Cell> board_mismatch(const Game& game) {
         }
     }
     return std::nullopt;
+}
+
+}  // namespace coilix::testing
+
+namespace coilix::testing {
+
+// True when the field cell shows exactly the sprite on black.
+inline bool cell_shows(const Game& game, Cell cell, std::uint8_t sprite) {
+    const Image& image = game.machine.sprite_set[sprite];
+    const FrameBuffer& frame = game.machine.graphics.frame;
+    for (int y = 0; y < SPRITE_SIZE; ++y) {
+        for (int x = 0; x < SPRITE_SIZE; ++x) {
+            if (frame.at(cell_left(cell.x) + x, cell_top(cell.y) + y) != image_pixel(image, x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace coilix::testing
