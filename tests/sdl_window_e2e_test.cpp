@@ -1,0 +1,303 @@
+// The real program in a real (virtual) X display: keys pressed on its window
+// with xdotool, the window captured with ImageMagick's `import`, and what a
+// player would see compared with the headless runner's screens.
+#if __has_include(<SDL.h>)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl_screen_geometry.h"
+#include "screen/frame_buffer.h"
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool has_tool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command and returns what it wrote on standard output.
+std::string output_of(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return text;
+    }
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        text.append(chunk, got);
+    }
+    ::pclose(pipe);
+    return text;
+}
+
+void stop_process(pid_t pid) {
+    if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// An Xvfb server of our own; it picks a free display number itself.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null_fd = ::open("/dev/null", O_WRONLY);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+            const std::string fd_text = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1920x1200x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&ready, 1, 10'000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+    ~VirtualDisplay() { stop_process(pid_); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    std::string run(const std::string& command) const {
+        return output_of("DISPLAY=" + name_ + " timeout 10 " + command + " 2>/dev/null");
+    }
+
+  private:
+    pid_t pid_{-1};
+    std::string name_{};
+};
+
+struct Capture {
+    int w{0};
+    int h{0};
+    std::vector<std::uint8_t> rgb{};
+    const std::uint8_t* at(int x, int y) const {
+        return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+    }
+};
+
+// The window's pixels, from a binary PPM.
+std::optional<Capture> capture_window(const VirtualDisplay& display, const std::string& window) {
+    const std::string ppm = display.run("import -window " + window + " -depth 8 ppm:-");
+    Capture capture;
+    int max_value = 0;
+    int header_end = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &capture.w, &capture.h, &max_value,
+                    &header_end) != 3 ||
+        max_value != 255) {
+        return std::nullopt;
+    }
+    const std::size_t size = static_cast<std::size_t>(capture.w) * capture.h * 3;
+    const std::size_t start = static_cast<std::size_t>(header_end) + 1;
+    if (ppm.size() < start + size) {
+        return std::nullopt;
+    }
+    capture.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                       ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
+    return capture;
+}
+
+std::uint8_t nearest_colour(const std::uint8_t* rgb) {
+    std::uint8_t best = 0;
+    int best_distance = 1 << 30;
+    for (std::uint8_t colour = 0; colour < 4; ++colour) {
+        const Rgb& p = PALETTE[colour];
+        const int dr = rgb[0] - p.r;
+        const int dg = rgb[1] - p.g;
+        const int db = rgb[2] - p.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = colour;
+        }
+    }
+    return best;
+}
+
+// What the player sees, read back as screen pixels: the colour at the centre
+// of each screen pixel inside the 4:3 picture.
+FrameBuffer seen_screen(const Capture& capture) {
+    const PixelRect picture = fit_screen(capture.w, capture.h, 0, 0).picture;
+    FrameBuffer frame;
+    for (int y = 0; y < FrameBuffer::height; ++y) {
+        for (int x = 0; x < FrameBuffer::width; ++x) {
+            const int cx = picture.x + (2 * x + 1) * picture.w / (2 * FrameBuffer::width);
+            const int cy = picture.y + (2 * y + 1) * picture.h / (2 * FrameBuffer::height);
+            frame.at(x, y) = nearest_colour(capture.at(cx, cy));
+        }
+    }
+    return frame;
+}
+
+int differing_pixels(const FrameBuffer& a, const FrameBuffer& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    }
+    return count;
+}
+
+bool black_outside_picture(const Capture& capture) {
+    const PixelRect picture = fit_screen(capture.w, capture.h, 0, 0).picture;
+    for (int y = 0; y < capture.h; ++y) {
+        for (int x = 0; x < capture.w; ++x) {
+            const bool inside = x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+                                y < picture.y + picture.h;
+            const std::uint8_t* p = capture.at(x, y);
+            if (!inside && (p[0] | p[1] | p[2]) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Each screen pixel has its colour at its centre; only anti-aliased edge
+// pixels of the window may differ, and none should at the centres.
+constexpr int MOST_DIFFERING_PIXELS = 64;
+
+// Captures the window until it shows the expected screen at the expected size.
+std::optional<Capture> wait_for_screen(const VirtualDisplay& display, const std::string& window,
+                                       const FrameBuffer& expected, int w, int h,
+                                       int& last_difference) {
+    const Clock::time_point give_up = Clock::now() + 10s;
+    while (Clock::now() < give_up) {
+        std::optional<Capture> capture = capture_window(display, window);
+        if (capture && capture->w == w && capture->h == h) {
+            last_difference = differing_pixels(seen_screen(*capture), expected);
+            if (last_difference <= MOST_DIFFERING_PIXELS) {
+                return capture;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::seconds limit) {
+    const Clock::time_point give_up = Clock::now() + limit;
+    while (Clock::now() < give_up) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "timeout"}) {
+        if (!has_tool(tool)) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    // What the window must show, from the headless runner: the title, and the
+    // title after L has moved on to the next level.
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+    const FrameBuffer next_level = reference.run("0 l\n").end_screen;
+    ASSERT_GT(differing_pixels(title, next_level), 0) << "L must change the title screen";
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+
+    testing::HeadlessRun game_dir;
+    const pid_t game = ::fork();
+    if (game == 0) {
+        if (::chdir(game_dir.dir().c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // X and SDL keep some allocations to the end; that is not ours to judge.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const std::string log = (game_dir.dir() / "stderr.txt").string();
+        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        ::execl(COILIX_EXE, COILIX_EXE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(game, 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && ::kill(pid, 0) == 0) {
+                stop_process(pid);
+            }
+        }
+    } reaper{game};
+
+    std::string window = display.run("xdotool search --sync --name '^Coilix$'");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    // The title, filling the 960 x 720 window: 4:3, three window pixels a
+    // screen pixel across and 3.6 down.
+    int difference = 0;
+    std::optional<Capture> shown = wait_for_screen(display, window, title, 960, 720, difference);
+    ASSERT_TRUE(shown) << "the title never showed; " << difference << " pixels differed";
+    EXPECT_EQ(fit_screen(960, 720, 0, 0).picture.w, 960);
+
+    // A wider window: the same 4:3 picture, centred, black bars at the sides.
+    display.run("xdotool windowmove --sync " + window + " 0 0");
+    display.run("xdotool windowsize --sync " + window + " 1200 720");
+    shown = wait_for_screen(display, window, title, 1200, 720, difference);
+    ASSERT_TRUE(shown) << "the widened window lost the title; " << difference << " differed";
+    EXPECT_TRUE(black_outside_picture(*shown));
+    const std::uint8_t* left_bar = shown->at(60, 360);
+    EXPECT_EQ(left_bar[0] | left_bar[1] | left_bar[2], 0);
+
+    // L: the level digit moves on, as in the headless run.
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key l");
+    shown = wait_for_screen(display, window, next_level, 1200, 720, difference);
+    EXPECT_TRUE(shown) << "the title did not show the next level; " << difference << " differed";
+
+    // Q: the program ends, with status 0.
+    display.run("xdotool key q");
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the program did not end after Q";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 0) << game_dir.error_text();
+}
+
+}  // namespace
+}  // namespace coilix
+
+#endif
