@@ -17,6 +17,9 @@ constexpr double RESTART_ERROR_MS = 40.0;
 constexpr double RATE_DEAD_BAND = 0.01;
 constexpr double RATE_STEPS_PER_UNIT = 200.0;  // measured rates snap to 0.5 % steps
 constexpr double RATE_LIMIT = 0.10;
+// The rate is measured over at least this long, and the base moves on after
+// twice as long, so a slow drift of the device is followed.
+constexpr double RATE_BASE_MS = 3000.0;
 
 }  // namespace
 
@@ -28,6 +31,9 @@ void AudioClock::restart(std::int64_t first_sample, int frames, double real_ms) 
     period_first_sample_ = first_sample;
     period_ms_ = frames / nominal_per_ms_;
     period_start_ms_ = real_ms;
+    rate_base_sample_ = first_sample;
+    rate_base_ms_ = real_ms;
+    rate_ratio_ = 1.0;
     next_start_ms_ = real_ms + period_ms_;
     const double omega = 2.0 * std::numbers::pi * LOOP_BANDWIDTH_HZ * period_ms_ / 1000.0;
     gain_b_ = std::numbers::sqrt2 * omega;
@@ -47,6 +53,16 @@ void AudioClock::on_period(std::int64_t first_sample, int frames, double real_ms
     period_start_ms_ = next_start_ms_;
     next_start_ms_ += gain_b_ * error_ms + period_ms_;
     period_ms_ += gain_c_ * error_ms;
+
+    const double base_ms = period_start_ms_ - rate_base_ms_;
+    if (base_ms >= RATE_BASE_MS) {
+        rate_ratio_ = static_cast<double>(first_sample - rate_base_sample_) / base_ms /
+                      nominal_per_ms_;
+        if (base_ms >= 2.0 * RATE_BASE_MS) {
+            rate_base_sample_ = first_sample;
+            rate_base_ms_ = period_start_ms_;
+        }
+    }
 }
 
 double AudioClock::now_samples(double real_ms) const {
@@ -62,7 +78,7 @@ double AudioClock::samples_per_ms() const {
     if (!started_) {
         return nominal_per_ms_;
     }
-    const double ratio = frames_ / std::max(period_ms_, 1e-3) / nominal_per_ms_;
+    const double ratio = rate_ratio_;
     if (std::abs(ratio - 1.0) < RATE_DEAD_BAND) {
         return nominal_per_ms_;
     }

@@ -36,6 +36,10 @@ class AudioClock {
     double period_ms_{0.0};        // smoothed length of one period
     double gain_b_{0.0};
     double gain_c_{0.0};
+    // The device's rate, measured over seconds so that jitter does not show.
+    std::int64_t rate_base_sample_{0};
+    double rate_base_ms_{0.0};
+    double rate_ratio_{1.0};  // measured rate / nominal rate
 };
 
 }  // namespace coilix
