@@ -1,7 +1,6 @@
 #include "platform/sdl_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace coilix {
 
@@ -141,7 +140,7 @@ bool SdlWindow::make_scaled_texture(int factor) {
             SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
             SDL_SetTextureBlendMode(scaled_texture_, SDL_BLENDMODE_NONE);
             scaled_factor_ = f;
-            scale_rows(0, FrameBuffer::height);
+            scale_rows({RowRun{0, FrameBuffer::height}});
             return true;
         }
     }
@@ -155,55 +154,64 @@ void SdlWindow::upload_rows(int first_row, int end_row) {
                       ROW_BYTES);
 }
 
-void SdlWindow::scale_rows(int first_row, int end_row) {
-    if (scaled_texture_ == nullptr || first_row >= end_row) {
+void SdlWindow::scale_rows(const RowRuns& runs) {
+    if (scaled_texture_ == nullptr || runs.empty()) {
         return;
     }
-    const SDL_Rect from{0, first_row, FrameBuffer::width, end_row - first_row};
-    const SDL_Rect to{0, first_row * scaled_factor_, FrameBuffer::width * scaled_factor_,
-                      (end_row - first_row) * scaled_factor_};
     SDL_SetRenderTarget(renderer_, scaled_texture_);
-    SDL_RenderCopy(renderer_, frame_texture_, &from, &to);
+    for (const RowRun& run : runs) {
+        const int rows = run.end_row - run.first_row;
+        const SDL_Rect from{0, run.first_row, FrameBuffer::width, rows};
+        const SDL_Rect to{0, run.first_row * scaled_factor_, FrameBuffer::width * scaled_factor_,
+                          rows * scaled_factor_};
+        SDL_RenderCopy(renderer_, frame_texture_, &from, &to);
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 void SdlWindow::take(const FrameBuffer& frame) {
-    int first_row = 0;
-    int end_row = FrameBuffer::height;
-    auto row_of = [](const FrameBuffer& buffer, int y) {
-        return buffer.pixels.data() + static_cast<std::size_t>(y) * FrameBuffer::width;
-    };
-    while (first_row < end_row && std::memcmp(row_of(frame, first_row), row_of(shown_, first_row),
-                                              FrameBuffer::width) == 0) {
-        ++first_row;
+    int first_changed = FrameBuffer::height;
+    int last_changed = -1;
+    for (int y = 0; y < FrameBuffer::height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
+        const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
+        const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
+        if (std::equal(from, from + FrameBuffer::width, to)) {
+            continue;
+        }
+        std::copy(from, from + FrameBuffer::width, to);
+        std::transform(from, from + FrameBuffer::width,
+                       pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+                       [this](std::uint8_t colour) { return palette_[colour & 3u]; });
+        changed_rows_[static_cast<std::size_t>(y)] = true;
+        first_changed = std::min(first_changed, y);
+        last_changed = y;
     }
-    while (end_row > first_row &&
-           std::memcmp(row_of(frame, end_row - 1), row_of(shown_, end_row - 1),
-                       FrameBuffer::width) == 0) {
-        --end_row;
-    }
-    if (first_row == end_row) {
-        return;
-    }
-    const std::size_t first = static_cast<std::size_t>(first_row) * FrameBuffer::width;
-    const std::size_t end = static_cast<std::size_t>(end_row) * FrameBuffer::width;
-    std::copy(frame.pixels.begin() + first, frame.pixels.begin() + end,
-              shown_.pixels.begin() + first);
-    std::transform(frame.pixels.begin() + first, frame.pixels.begin() + end,
-                   pixels_.begin() + first,
-                   [this](std::uint8_t colour) { return palette_[colour & 3u]; });
-    upload_rows(first_row, end_row);
-    if (changed_first_row_ == changed_end_row_) {
-        changed_first_row_ = first_row;
-        changed_end_row_ = end_row;
-    } else {
-        changed_first_row_ = std::min(changed_first_row_, first_row);
-        changed_end_row_ = std::max(changed_end_row_, end_row);
+    if (last_changed >= 0) {
+        upload_rows(first_changed, last_changed + 1);
     }
 }
 
+// The changed rows in runs, near runs joined: one band costs less than two
+// that almost touch.
+SdlWindow::RowRuns SdlWindow::changed_runs() const {
+    constexpr int JOIN_GAP_ROWS = 8;
+    RowRuns runs;
+    for (int y = 0; y < FrameBuffer::height; ++y) {
+        if (!changed_rows_[static_cast<std::size_t>(y)]) {
+            continue;
+        }
+        if (!runs.empty() && y - runs.back().end_row <= JOIN_GAP_ROWS) {
+            runs.back().end_row = y + 1;
+        } else {
+            runs.push_back(RowRun{y, y + 1});
+        }
+    }
+    return runs;
+}
+
 void SdlWindow::targets_lost() {
-    scale_rows(0, FrameBuffer::height);
+    scale_rows({RowRun{0, FrameBuffer::height}});
     whole_window_due_ = true;
 }
 
@@ -228,21 +236,20 @@ void SdlWindow::draw() {
         make_scaled_texture(geometry_.scale_factor);
         whole_window_due_ = true;
     }
-    scale_rows(changed_first_row_, changed_end_row_);
-    if (whole_window_due_ || !keeps_window_pixels_ || !draw_band()) {
-        if (whole_window_due_ || changed_first_row_ < changed_end_row_) {
-            draw_whole();
-        }
+    const RowRuns runs = changed_runs();
+    scale_rows(runs);
+    const bool only_bands = keeps_window_pixels_ && !whole_window_due_;
+    if (!(only_bands && draw_bands(runs)) && (whole_window_due_ || !runs.empty())) {
+        draw_whole();
     }
     whole_window_due_ = false;
-    changed_first_row_ = 0;
-    changed_end_row_ = 0;
+    changed_rows_.fill(false);
 }
 
-// Shrinks and presents only the band of rows that changed. False when that
+// Shrinks and presents only the bands of rows that changed. False when that
 // would not save much, or would not give the same pixels as draw_whole().
-bool SdlWindow::draw_band() {
-    if (changed_first_row_ == changed_end_row_) {
+bool SdlWindow::draw_bands(const RowRuns& runs) {
+    if (runs.empty()) {
         return true;
     }
     const PixelRect& picture = geometry_.picture;
@@ -252,15 +259,22 @@ bool SdlWindow::draw_band() {
     if (scaled_texture_ == nullptr || factor != geometry_.scale_factor || !shrinks_only) {
         return false;
     }
-    const RowBand band = row_band(geometry_, changed_first_row_, changed_end_row_);
-    if ((band.end_picture_row - band.first_picture_row) * 3 > picture.h * 2) {
+    std::vector<RowBand> bands;
+    int band_rows = 0;
+    for (const RowRun& run : runs) {
+        bands.push_back(row_band(geometry_, run.first_row, run.end_row));
+        band_rows += bands.back().end_picture_row - bands.back().first_picture_row;
+    }
+    if (band_rows * 3 > picture.h * 2) {
         return false;
     }
-    const SDL_Rect from{0, band.first_scaled_row, FrameBuffer::width * factor,
-                        band.end_scaled_row - band.first_scaled_row};
-    const SDL_Rect to{picture.x, picture.y + band.first_picture_row, picture.w,
-                      band.end_picture_row - band.first_picture_row};
-    SDL_RenderCopy(renderer_, scaled_texture_, &from, &to);
+    for (const RowBand& band : bands) {
+        const SDL_Rect from{0, band.first_scaled_row, FrameBuffer::width * factor,
+                            band.end_scaled_row - band.first_scaled_row};
+        const SDL_Rect to{picture.x, picture.y + band.first_picture_row, picture.w,
+                          band.end_picture_row - band.first_picture_row};
+        SDL_RenderCopy(renderer_, scaled_texture_, &from, &to);
+    }
     SDL_RenderPresent(renderer_);
     return true;
 }

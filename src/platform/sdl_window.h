@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl_screen_geometry.h"
 #include "screen/frame_buffer.h"
@@ -44,9 +45,16 @@ class SdlWindow {
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
     bool make_frame_texture();
     bool make_scaled_texture(int factor);
+    struct RowRun {
+        int first_row{0};
+        int end_row{0};
+    };
+    using RowRuns = std::vector<RowRun>;
+
     void upload_rows(int first_row, int end_row);
-    void scale_rows(int first_row, int end_row);
-    bool draw_band();
+    void scale_rows(const RowRuns& runs);
+    RowRuns changed_runs() const;
+    bool draw_bands(const RowRuns& runs);
     void draw_whole();
 
     SDL_Window* window_{nullptr};
@@ -64,8 +72,7 @@ class SdlWindow {
     bool keeps_window_pixels_{false};
     bool whole_window_due_{true};
     // Screen rows changed since the last draw(), not yet blown up / shown.
-    int changed_first_row_{0};
-    int changed_end_row_{0};
+    std::array<bool, FrameBuffer::height> changed_rows_{};
     ScreenGeometry geometry_{};
     FrameBuffer shown_{};
     std::array<std::uint32_t, FrameBuffer::width * FrameBuffer::height> pixels_{};
