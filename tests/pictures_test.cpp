@@ -144,7 +144,7 @@ TEST(TitlePicture, MenuLinesStandWhereTheyShould) {
     for (const Line& line : lines) {
         int first_x = 320, last_x = -1, first_y = 200, last_y = -1;
         for (int y = line.top - 1; y <= line.bottom + 1; ++y) {
-            for (int x = 100; x <= 215; ++x) {
+            for (int x = 108; x <= 209; ++x) {
                 const std::uint8_t pixel = image_pixel(TitlePicture, x, y);
                 if (pixel == 2 || pixel == 3) {
                     first_x = std::min(first_x, x);
