@@ -229,6 +229,28 @@ TEST(RoundLoop, EscOrAReversingKeyEndsTheRoundBeforeTheSnakeMoves) {
     }
 }
 
+// Keys faster than the ticks wait in the buffer: one a tick, in order. Two
+// quick TURN LEFTs send the snake back along the row above.
+TEST(RoundLoop, OneKeyATickAndTheRestWaitInTheBuffer) {
+    RoundFixture f;
+    f.game.settings.control_mode = CONTROL_TWO_KEYS;
+    f.set_up();
+    f.park_rabbits();
+    // TURN RIGHT, on, TURN LEFT: the snake on row 3, heading right.
+    drive(f, 4, {{1, PRESS_RIGHT}, {3, PRESS_LEFT}});
+    ASSERT_EQ(f.head_cell(), (Cell{8, 3}));
+    f.fake.keys.push_back(PRESS_LEFT);
+    f.fake.keys.push_back(PRESS_LEFT);
+    EXPECT_EQ(f.tick(), TickOutcome::go_on);
+    EXPECT_EQ(f.head_cell(), (Cell{8, 2}));
+    EXPECT_EQ(f.fake.keys.size(), 1u);
+    EXPECT_EQ(f.tick(), TickOutcome::go_on);
+    EXPECT_EQ(f.head_cell(), (Cell{7, 2}));
+    EXPECT_EQ(f.round().direction, Direction::DIR_LEFT);
+    EXPECT_TRUE(testing::cell_shows(f.game, {8, 3}, SPR_BEND_NW));
+    expect_consistent(f);
+}
+
 TEST(RoundLoop, TheHeadWrapsAtAllFourEdges) {
     struct WrapCase {
         Direction direction;
