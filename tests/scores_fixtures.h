@@ -14,8 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/posix_files.h"
 #include "scores/high_score_table.h"
+#include "screen/font.h"
+#include "screen/frame_buffer.h"
 #include "support/fake_platform.h"
 
 namespace coilix::testing {
@@ -120,6 +124,50 @@ inline void put_entry(HighScoreTable& table, int level, int place,
 inline std::vector<std::uint8_t> entry_of(const HighScoreTable& table, int level, int place) {
     const ConstEntryBytes entry = entry_bytes(table, level, place);
     return {entry.begin(), entry.end()};
+}
+
+// Compares one 8 x 8 character cell with the glyph of `code`: its pixels in
+// `colour`, the other pixels of the cell in colour 0.
+inline ::testing::AssertionResult glyph_at(const FrameBuffer& frame, int x, int y,
+                                           std::uint8_t code, std::uint8_t colour) {
+    const Glyph& glyph = glyph_for(code);
+    for (int row = 0; row < GLYPH_SIZE; ++row) {
+        for (int column = 0; column < GLYPH_SIZE; ++column) {
+            const bool set = (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) != 0;
+            const std::uint8_t want = set ? colour : 0;
+            const std::uint8_t have = frame.at(x + column, y + row);
+            if (have != want) {
+                return ::testing::AssertionFailure()
+                       << "character " << int{code} << " at (" << x << ", " << y << "): pixel ("
+                       << x + column << ", " << y + row << ") is " << int{have} << ", not "
+                       << int{want};
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult text_at(const FrameBuffer& frame, int x, int y,
+                                          std::string_view text, std::uint8_t colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto result = glyph_at(frame, x + 8 * static_cast<int>(i), y,
+                               static_cast<std::uint8_t>(text[i]), colour);
+        if (!result) {
+            return result << " in \"" << text << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Pixels not of colour 0 in the rectangle, both corners included.
+inline int lit_pixels(const FrameBuffer& frame, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            count += frame.at(x, y) != 0 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 }  // namespace coilix::testing

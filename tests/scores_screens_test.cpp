@@ -26,7 +26,10 @@ namespace coilix {
 namespace {
 
 using testing::FakePlatform;
+using testing::glyph_at;
+using testing::lit_pixels;
 using testing::put_entry;
+using testing::text_at;
 using testing::written_entry;
 using Bytes = std::vector<std::uint8_t>;
 using Call = FakePlatform::Call;
@@ -48,50 +51,6 @@ class RecordingPlatform : public FakePlatform {
         frames.push_back(frame);
     }
 };
-
-// Compares one 8 x 8 character cell with the glyph of `code`: its pixels in
-// `colour`, the other pixels of the cell in colour 0.
-::testing::AssertionResult glyph_at(const FrameBuffer& frame, int x, int y, std::uint8_t code,
-                                    std::uint8_t colour) {
-    const Glyph& glyph = glyph_for(code);
-    for (int row = 0; row < GLYPH_SIZE; ++row) {
-        for (int column = 0; column < GLYPH_SIZE; ++column) {
-            const bool set = (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) != 0;
-            const std::uint8_t want = set ? colour : 0;
-            const std::uint8_t have = frame.at(x + column, y + row);
-            if (have != want) {
-                return ::testing::AssertionFailure()
-                       << "character " << int{code} << " at (" << x << ", " << y << "): pixel ("
-                       << x + column << ", " << y + row << ") is " << int{have} << ", not "
-                       << int{want};
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult text_at(const FrameBuffer& frame, int x, int y, std::string_view text,
-                                   std::uint8_t colour) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto result = glyph_at(frame, x + 8 * static_cast<int>(i), y,
-                               static_cast<std::uint8_t>(text[i]), colour);
-        if (!result) {
-            return result << " in \"" << text << "\"";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Pixels not of colour 0 in the rectangle, both corners included.
-int lit_pixels(const FrameBuffer& frame, int left, int top, int right, int bottom) {
-    int count = 0;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            count += frame.at(x, y) != 0 ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 // Whether the rectangle of the frame shows the picture, pixel for pixel.
 ::testing::AssertionResult picture_at(const FrameBuffer& frame, int x, int y, ImageView picture,

@@ -1,0 +1,214 @@
+// The scores in the whole program, run headless: the table from the menu, a
+// victory after a real round, and what happens around clx.dat.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scores/high_score_table.h"
+#include "scores_fixtures.h"
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+using testing::HeadlessRun;
+using testing::lit_pixels;
+using testing::put_entry;
+using testing::text_at;
+using testing::written_entry;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t CONSOLE_COLOUR = 3;  // console text shows brown
+
+Bytes bytes_of(const HighScoreTable& table) {
+    return {table.bytes.begin(), table.bytes.end()};
+}
+
+// Level 1 and level 3 with names and scores; the other levels empty.
+HighScoreTable prepared_table() {
+    HighScoreTable table;
+    put_entry(table, 1, 0, written_entry("Ann", 300));
+    put_entry(table, 1, 1, written_entry("Bo", 200));
+    put_entry(table, 1, 2, written_entry("Cyd", 100));
+    put_entry(table, 1, 3, written_entry("Dot", 50));
+    put_entry(table, 3, 0, written_entry("Third", 999));
+    put_entry(table, 3, 4, written_entry("Fifth", -3));
+    return table;
+}
+
+struct MenuCase {
+    const char* name{""};
+    std::string script{};
+    std::int64_t shot_ms{0};
+    int level{1};
+    std::vector<std::string> names{};  // places 0, 1, ...; the rest empty
+    std::vector<std::string> scores{};
+};
+
+class HighScoresFromTheMenu : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(HighScoresFromTheMenu, ShowTheTableOfTheLevelFromClxDat) {
+    const MenuCase& param = GetParam();
+    HeadlessRun run;
+    const Bytes file = bytes_of(prepared_table());
+    run.put_file("clx.dat", file);
+
+    const auto result = run.run(param.script, {param.shot_ms});
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error_text, "");
+    EXPECT_EQ(result.clx_dat, file) << "viewing the table never writes it";
+    const FrameBuffer& shot = result.shots.at(param.shot_ms);
+    EXPECT_TRUE(text_at(shot, 72, 0, "High scores on level " + std::to_string(param.level),
+                        CONSOLE_COLOUR));
+    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+        const auto i = static_cast<std::size_t>(place);
+        const int top = 24 + 16 * place;
+        const std::string name = i < param.names.size() ? param.names[i] : "";
+        const std::string score = i < param.scores.size() ? param.scores[i] : "0";
+        EXPECT_TRUE(text_at(shot, 50, top, name, place < 3 ? 2 : 1)) << "place " << place;
+        EXPECT_EQ(lit_pixels(shot, 50 + 8 * static_cast<int>(name.size()), top, 247, top + 7), 0)
+            << "place " << place;
+        EXPECT_TRUE(text_at(shot, 248, top, score, CONSOLE_COLOUR)) << "place " << place;
+    }
+    EXPECT_TRUE(text_at(shot, 100, 192, "press any key ...", 3));
+    // After the key the title screen is back.
+    EXPECT_NE(result.end_screen.pixels, shot.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HighScoresFromTheMenu,
+                         ::testing::Values(MenuCase{"LevelOne",
+                                                    "0 h\n1000 space\n2000 q\n",
+                                                    500,
+                                                    1,
+                                                    {"Ann", "Bo", "Cyd", "Dot"},
+                                                    {"300", "200", "100", "50"}},
+                                           MenuCase{"LevelThreeWithCapitalH",
+                                                    "0 l\n1000 l\n2000 H\n3000 space\n4000 q\n",
+                                                    2500,
+                                                    3,
+                                                    {"Third", "", "", "", "Fifth"},
+                                                    {"999", "0", "0", "0", "-3"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScoresHeadless, WithoutClxDatTheTableIsEmptyAndNoFileAppears) {
+    HeadlessRun run;
+    const auto result = run.run("0 h\n1000 space\n2000 q\n", {500});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_FALSE(result.clx_dat.has_value());
+    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+        EXPECT_TRUE(text_at(result.shots.at(500), 248, 24 + 16 * place, "0", CONSOLE_COLOUR));
+    }
+}
+
+// A clx.dat that opens but cannot be read ends the program at once, with
+// one line and status 1, and the file is left alone.
+TEST(ScoresHeadless, AnUnreadableClxDatEndsTheProgramWithStatusOne) {
+    HeadlessRun run;
+    fs::create_directory(run.dir() / "clx.dat");
+    const std::string script = "0 h\n1000 space\n2000 q\n";
+    run.put_file("script.txt", Bytes(script.begin(), script.end()));
+    // Run by hand: the runner's own look at clx.dat cannot read a directory.
+    EXPECT_EQ(run.run_args({"--headless", "--script", "script.txt", "--epoch", "0"}), 1);
+    EXPECT_EQ(run.error_text(), "coilix: cannot read clx.dat: Is a directory\n");
+    EXPECT_TRUE(fs::is_directory(run.dir() / "clx.dat"));
+}
+
+// A whole round on level 1: the snake runs along the top row, eats what
+// rabbits come its way there, and Esc ends the round. The name is typed
+// after the victory screen has come up.
+constexpr const char* VICTORY_SCRIPT =
+    "0 p\n"
+    "600000 esc\n"
+    "610000 A\n"
+    "610020 l\n"
+    "610030 enter\n"
+    "650000 space\n"
+    "651000 q\n";
+constexpr std::int64_t PROMPT_MS = 609000;
+constexpr std::int64_t ECHO_MS = 610010;
+constexpr std::int64_t TABLE_MS = 640000;
+
+// Level 1: one entry far above any round here, then nine of score 0 that
+// every score above 0 beats; the other levels hold a pattern.
+HighScoreTable victory_table() {
+    HighScoreTable table;
+    const Bytes pattern = testing::patterned_bytes(HIGH_SCORE_TABLE_BYTES);
+    std::copy(pattern.begin(), pattern.end(), table.bytes.begin());
+    put_entry(table, 1, 0, written_entry("Top", 1000000));
+    for (int place = 1; place < HIGH_SCORE_PLACES; ++place) {
+        put_entry(table, 1, place, written_entry("N" + std::to_string(place), 0));
+    }
+    return table;
+}
+
+// The table as it must be after the round: "Al" with the round's score at
+// place 1, N1 to N8 one place down, N9 gone.
+HighScoreTable after_victory(std::int32_t score) {
+    HighScoreTable table = victory_table();
+    put_entry(table, 1, 1, written_entry("Al", score));
+    for (int place = 2; place < HIGH_SCORE_PLACES; ++place) {
+        put_entry(table, 1, place, written_entry("N" + std::to_string(place - 1), 0));
+    }
+    return table;
+}
+
+TEST(ScoresHeadless, AVictoryAfterARoundAsksTheNameAndWritesTheEntry) {
+    HeadlessRun run;
+    run.put_file("clx.dat", bytes_of(victory_table()));
+
+    const auto result =
+        run.run(VICTORY_SCRIPT, {PROMPT_MS, ECHO_MS, TABLE_MS}, {"--max-ms", "700000"});
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error_text, "");
+    ASSERT_TRUE(result.clx_dat.has_value());
+    ASSERT_EQ(result.clx_dat->size(), HIGH_SCORE_TABLE_BYTES);
+    HighScoreTable written;
+    std::copy(result.clx_dat->begin(), result.clx_dat->end(), written.bytes.begin());
+    const std::int32_t score = entry_score(written, 1, 1);
+    ASSERT_GT(score, 0) << "the round ate no rabbit";
+    EXPECT_EQ(result.clx_dat, bytes_of(after_victory(score)));
+
+    const FrameBuffer& prompt = result.shots.at(PROMPT_MS);
+    EXPECT_TRUE(text_at(prompt, 89, 86, "Victory !", 1));
+    EXPECT_TRUE(text_at(prompt, 2, 192, "What's your name ?", 1));
+    EXPECT_EQ(lit_pixels(prompt, 146, 192, 319, 199), 0);
+    EXPECT_TRUE(text_at(result.shots.at(ECHO_MS), 152, 192, "A", CONSOLE_COLOUR));
+
+    const FrameBuffer& table = result.shots.at(TABLE_MS);
+    EXPECT_TRUE(text_at(table, 72, 0, "High scores on level 1", CONSOLE_COLOUR));
+    EXPECT_TRUE(text_at(table, 50, 24, "Top", 2));
+    EXPECT_TRUE(text_at(table, 50, 40, "Al", 2));
+    EXPECT_TRUE(text_at(table, 248, 40, std::to_string(score), CONSOLE_COLOUR));
+    EXPECT_TRUE(text_at(table, 50, 56, "N1", 2));
+    EXPECT_TRUE(text_at(table, 50, 168, "N8", 1));
+}
+
+// A read-only clx.dat is never replaced: the victory says so in one line,
+// and the table on the screen still shows the new entry.
+TEST(ScoresHeadless, AReadOnlyClxDatKeepsItsBytesAndTheGameGoesOn) {
+    HeadlessRun run;
+    const Bytes file = bytes_of(victory_table());
+    run.put_file("clx.dat", file);
+    fs::permissions(run.dir() / "clx.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const auto result = run.run(VICTORY_SCRIPT, {TABLE_MS}, {"--max-ms", "700000"});
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.clx_dat, file);
+    EXPECT_EQ(result.error_text, "coilix: cannot save the high scores: clx.dat is read-only\n");
+    EXPECT_TRUE(text_at(result.shots.at(TABLE_MS), 50, 40, "Al", 2));
+    for (const std::string& name : testing::names_in(run.dir())) {
+        EXPECT_NE(name.rfind("clx.dat.", 0), 0U) << "a temporary file was left: " << name;
+    }
+}
+
+}  // namespace
+}  // namespace coilix
