@@ -13,7 +13,7 @@ namespace coilix {
 
 namespace {
 
-struct CircleSpec {
+struct Ring {
     int x{0};
     int y{0};
     int radius{0};
@@ -21,7 +21,7 @@ struct CircleSpec {
 
 // VictoryCircles: from the snake's head, small to large, to the one that
 // holds "Victory !".
-constexpr std::array<CircleSpec, 4> VictoryCircles{{
+constexpr std::array<Ring, 4> VictoryCircles{{
     {245, 70, 4},
     {226, 86, 7},
     {196, 96, 10},
@@ -71,8 +71,8 @@ void show_victory(Game& game, std::uint8_t place) {
     clear_field_area(g);
     play_victory_animation(game, ANIMATION_LEFT, ANIMATION_TOP);
     setcolor(g, CIRCLE_COLOUR);
-    for (const CircleSpec& spec : VictoryCircles) {
-        circle(g, spec.x, spec.y, spec.radius);
+    for (const Ring& ring : VictoryCircles) {
+        circle(g, ring.x, ring.y, ring.radius);
     }
     setcolor(g, VICTORY_TEXT_COLOUR);
     moveto(g, VICTORY_TEXT_X, VICTORY_TEXT_Y);
