@@ -37,6 +37,10 @@ struct HeadlessResult {
 };
 
 inline std::optional<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
