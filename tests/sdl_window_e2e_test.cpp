@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -295,6 +296,37 @@ TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
     ASSERT_TRUE(status) << "the program did not end after Q";
     reaper.pid = -1;
     EXPECT_EQ(*status, 0) << game_dir.error_text();
+}
+
+TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {
+    testing::HeadlessRun run;
+    const pid_t game = ::fork();
+    if (game == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (::chdir(run.dir().c_str()) != 0) {
+            ::_exit(127);
+        }
+        const std::string log = (run.dir() / "stderr.txt").string();
+        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        ::execl(COILIX_EXE, COILIX_EXE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(game, 0);
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    if (!status) {
+        stop_process(game);
+    }
+    ASSERT_TRUE(status) << "without a display the program must not run unseen";
+    EXPECT_EQ(*status, 1);
+    const std::string text = run.error_text();
+    EXPECT_NE(text.find("coilix: cannot open a window: "), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace

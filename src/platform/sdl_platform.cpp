@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "platform/posix_files.h"
@@ -61,8 +63,8 @@ class SdlPlatform final : public Platform {
         return true;
     }
 
-    void tone_start(int freq_hz) override { speaker_.start_tone(freq_hz, game_ms_); }
-    void tone_stop() override { speaker_.stop_tone(game_ms_); }
+    void tone_start(int freq_hz) override { speaker().start_tone(freq_hz, game_ms_); }
+    void tone_stop() override { speaker().stop_tone(game_ms_); }
 
     bool key_waiting() override {
         handle_pending_events();
@@ -177,7 +179,17 @@ class SdlPlatform final : public Platform {
         if (draw_pending_) {
             draw_pending_ = false;
             window_->draw();
+            speaker();
         }
+    }
+
+    // Opening the audio device can take tens of milliseconds, so it waits
+    // until the first screen is up, unless a tone comes first.
+    SdlSpeaker& speaker() {
+        if (!speaker_) {
+            speaker_ = std::make_unique<SdlSpeaker>();
+        }
+        return *speaker_;
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
@@ -223,7 +235,7 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
-    SdlSpeaker speaker_{};
+    std::unique_ptr<SdlSpeaker> speaker_{};
     PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
@@ -231,6 +243,25 @@ class SdlPlatform final : public Platform {
     bool quit_{false};
     bool draw_pending_{true};
 };
+
+// SDL's video drivers that show something to a person. Without them SDL would
+// fall back to drawing off screen, and the game would run where no one sees it.
+// SDL_VIDEODRIVER in the environment still chooses freely.
+std::string real_display_drivers() {
+    std::string list;
+    const bool wayland_possible =
+        std::getenv("XDG_RUNTIME_DIR") != nullptr ||
+        (std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY")[0] == '/');
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev" ||
+            (name == "wayland" && !wayland_possible)) {
+            continue;
+        }
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
 
 }  // namespace
 
@@ -245,8 +276,14 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const std::string drivers = real_display_drivers();
+    if (drivers.empty()) {
+        error = "cannot open a window: this SDL library has no display driver";
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = std::string("cannot open a window: no display found (") + SDL_GetError() + ")";
         SDL_Quit();
         return nullptr;
     }
