@@ -267,12 +267,6 @@ std::string real_display_drivers() {
 
 std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // SDL's own software renderer, drawing straight into the window, is the
-    // cheapest way to put a 320 x 200 screen up, and it keeps the window's
-    // pixels between presents, so that a tick redraws only the rows it
-    // changed. SDL_RENDER_DRIVER in the environment still picks another.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -288,6 +282,8 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
         return nullptr;
     }
     auto library = std::make_unique<SdlLibrary>();
+    // The game reads keys, not text; no input method should take them.
+    SDL_StopTextInput();
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
     if (!window) {
         return nullptr;

@@ -29,6 +29,24 @@ Uint32 choose_pixel_format(SDL_Window* window) {
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// True when the window has more real pixels than its size in points says, as
+// on a Retina or scaled Wayland display. SDL's software renderer draws in
+// points there, so the picture would come out blurred.
+bool has_extra_pixels(SDL_Window* window) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    int points_w = 0;
+    int points_h = 0;
+    int pixels_w = 0;
+    int pixels_h = 0;
+    SDL_GetWindowSize(window, &points_w, &points_h);
+    SDL_GetWindowSizeInPixels(window, &pixels_w, &pixels_h);
+    return pixels_w > points_w || pixels_h > points_h;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) {
@@ -48,6 +66,16 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
+    // SDL's own software renderer, drawing straight into the window, is the
+    // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
+    // few megabytes), and it keeps the window's pixels between presents, so
+    // that a tick redraws only the rows it changed. On a high-DPI display the
+    // GPU renderers reach the real pixels; SDL_RENDER_DRIVER in the environment
+    // still picks any renderer.
+    if (!has_extra_pixels(window)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     // No vsync: a present must never hold up the game's waits.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (renderer == nullptr) {
