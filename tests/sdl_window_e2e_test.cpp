@@ -221,11 +221,63 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::seconds limit) {
     return std::nullopt;
 }
 
-TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
+// Starts the real program on the display, in dir, with the given arguments.
+pid_t start_game(const VirtualDisplay& display, const testing::HeadlessRun& dir,
+                 std::vector<std::string> args) {
+    const pid_t game = ::fork();
+    if (game == 0) {
+        if (::chdir(dir.dir().c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // X and SDL keep some allocations to the end; that is not ours to judge.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const std::string log = (dir.dir() / "stderr.txt").string();
+        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        std::string exe = COILIX_EXE;
+        std::vector<char*> argv{exe.data()};
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return game;
+}
+
+// Ends the program at the end of a test that did not see it end.
+struct Reaper {
+    pid_t pid{-1};
+    ~Reaper() {
+        if (pid > 0 && ::kill(pid, 0) == 0) {
+            stop_process(pid);
+        }
+    }
+};
+
+std::string find_game_window(const VirtualDisplay& display) {
+    const std::string found = display.run("xdotool search --sync --name '^Coilix$'");
+    return found.substr(0, found.find('\n'));
+}
+
+bool tools_missing(std::string& which) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "timeout"}) {
         if (!has_tool(tool)) {
-            GTEST_SKIP() << tool << " is not installed";
+            which = tool;
+            return true;
         }
+    }
+    return false;
+}
+
+TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
     }
     // What the window must show, from the headless runner: the title, and the
     // title after L has moved on to the next level.
@@ -238,34 +290,11 @@ TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
     testing::HeadlessRun game_dir;
-    const pid_t game = ::fork();
-    if (game == 0) {
-        if (::chdir(game_dir.dir().c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::setenv("DISPLAY", display.name().c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // X and SDL keep some allocations to the end; that is not ours to judge.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const std::string log = (game_dir.dir() / "stderr.txt").string();
-        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
-            ::_exit(127);
-        }
-        ::execl(COILIX_EXE, COILIX_EXE, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t game = start_game(display, game_dir, {});
     ASSERT_GT(game, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0 && ::kill(pid, 0) == 0) {
-                stop_process(pid);
-            }
-        }
-    } reaper{game};
+    Reaper reaper{game};
 
-    std::string window = display.run("xdotool search --sync --name '^Coilix$'");
-    window = window.substr(0, window.find('\n'));
+    const std::string window = find_game_window(display);
     ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
 
     // The title, filling the 960 x 720 window: 4:3, three window pixels a
@@ -294,6 +323,41 @@ TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
     display.run("xdotool key q");
     const std::optional<int> status = wait_for_exit(game, 10s);
     ASSERT_TRUE(status) << "the program did not end after Q";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 0) << game_dir.error_text();
+}
+
+TEST(SdlWindowEndToEnd, ScriptReplaysThenTheKeyboardTakesOver) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    // Two levels up and the sound off, as the headless runner plays it.
+    const std::string script = "0 l\n0 l\n300 s\n";
+    testing::HeadlessRun reference;
+    const FrameBuffer expected = reference.run(script).end_screen;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+    const pid_t game = start_game(display, game_dir, {"--script", "replay.txt"});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    int difference = 0;
+    const std::optional<Capture> shown =
+        wait_for_screen(display, window, expected, 960, 720, difference);
+    ASSERT_TRUE(shown) << "the replay did not end on the headless screen; " << difference
+                       << " pixels differed";
+
+    // The script is used up: a real Q now ends the program.
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key q");
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the keyboard did not take over after the script";
     reaper.pid = -1;
     EXPECT_EQ(*status, 0) << game_dir.error_text();
 }
