@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,22 @@ using Millis = std::chrono::duration<double, std::milli>;
 constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
 
+// Window events after which the window must be drawn again as a whole.
+bool uncovers_or_resizes(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // SDL's library state for the life of the backend; shut down last.
 struct SdlLibrary {
     SdlLibrary() = default;
@@ -45,9 +62,11 @@ class SdlPlatform final : public Platform {
           epoch_s_(options.epoch_s) {}
 
     void present(const FrameBuffer& frame) override {
-        // Only kept here: the drawing is done inside the wait or read that
-        // follows, so that its cost is part of the wait, not added to it.
-        window_->take(frame);
+        // Only copied here: the screen goes to the window inside the wait or
+        // read that follows, so that its cost is part of the wait, not added
+        // to it.
+        pending_frame_ = frame;
+        frame_pending_ = true;
         draw_pending_ = true;
     }
 
@@ -59,7 +78,7 @@ class SdlPlatform final : public Platform {
         if (!wait_until(deadline)) {
             return false;
         }
-        game_ms_ += delay_ms;
+        game_ms_ += std::max(delay_ms, 0);
         return true;
     }
 
@@ -143,8 +162,10 @@ class SdlPlatform final : public Platform {
                 quit_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                window_->invalidate();
-                draw_pending_ = true;
+                if (uncovers_or_resizes(event.window)) {
+                    window_->invalidate();
+                    draw_pending_ = true;
+                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 window_->targets_lost();
@@ -178,6 +199,10 @@ class SdlPlatform final : public Platform {
     void draw_if_pending() {
         if (draw_pending_) {
             draw_pending_ = false;
+            if (frame_pending_) {
+                frame_pending_ = false;
+                window_->take(pending_frame_);
+            }
             window_->draw();
             speaker();
         }
@@ -242,6 +267,8 @@ class SdlPlatform final : public Platform {
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
+    FrameBuffer pending_frame_{};
+    bool frame_pending_{false};
 };
 
 // SDL's video drivers that show something to a person. Without them SDL would
