@@ -71,12 +71,19 @@ int run(std::string_view mode, int count, int delay_ms) {
 
     std::vector<double> late_ms;
     late_ms.reserve(static_cast<std::size_t>(count));
+    // What presenting adds to a tick's own work (the drawing itself happens
+    // inside the wait that follows).
+    std::vector<double> present_us;
+    present_us.reserve(static_cast<std::size_t>(count));
     const double cpu_start = cpu_seconds();
     const Clock::time_point wall_start = Clock::now();
     for (int i = 0; i < count; ++i) {
         if (mode == "frames") {
             step_block(frame, i);
+            const Clock::time_point before = Clock::now();
             platform->present(frame);
+            present_us.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - before).count());
         }
         const Clock::time_point call = Clock::now();
         if (!platform->wait_ms(delay_ms)) {
@@ -100,6 +107,10 @@ int run(std::string_view mode, int count, int delay_ms) {
                 *std::min_element(late_ms.begin(), late_ms.end()));
     std::printf("  CPU %.2f %% of one core (%.3f s over %.1f s)\n", 100.0 * cpu_s / wall_s, cpu_s,
                 wall_s);
+    if (!present_us.empty()) {
+        std::printf("  present() median %.2f us, 99th percentile %.2f us\n",
+                    percentile(present_us, 0.5), percentile(present_us, 0.99));
+    }
     return 0;
 }
 
