@@ -18,6 +18,7 @@
 
 #include "round/play_round.h"
 #include "round/round_setup.h"
+#include "round/snake_movement.h"
 #include "screen/sprite_set.h"
 #include "shell/game.h"
 
@@ -101,18 +102,10 @@ struct Cell {
 };
 
 Cell step(Cell c, int dir) {
-    using coilix::FIELD_HEIGHT;
-    using coilix::FIELD_WIDTH;
-    switch (dir) {
-        case 0:
-            return {c.x, c.y == 1 ? FIELD_HEIGHT : c.y - 1};
-        case 1:
-            return {c.x == FIELD_WIDTH ? 1 : c.x + 1, c.y};
-        case 2:
-            return {c.x, c.y == FIELD_HEIGHT ? 1 : c.y + 1};
-        default:
-            return {c.x == 1 ? FIELD_WIDTH : c.x - 1, c.y};
-    }
+    const coilix::FieldCell next =
+        coilix::wrapped_step({static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)},
+                             static_cast<coilix::Direction>(dir));
+    return {next.x, next.y};
 }
 
 int distance(Cell a, Cell b) {

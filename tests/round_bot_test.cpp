@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 
+#include "round/snake_movement.h"
 #include "round_fixture.h"
 
 namespace coilix {
@@ -22,16 +23,10 @@ constexpr std::uint8_t TURN_LEFT_SCAN = 75;
 constexpr std::uint8_t TURN_RIGHT_SCAN = 77;
 
 Cell step(Cell from, int dir) {
-    switch (dir) {
-        case 0:
-            return {from.x, from.y == 1 ? FIELD_HEIGHT : from.y - 1};
-        case 1:
-            return {from.x == FIELD_WIDTH ? 1 : from.x + 1, from.y};
-        case 2:
-            return {from.x, from.y == FIELD_HEIGHT ? 1 : from.y + 1};
-        default:
-            return {from.x == 1 ? FIELD_WIDTH : from.x - 1, from.y};
-    }
+    const FieldCell next =
+        wrapped_step({static_cast<std::uint8_t>(from.x), static_cast<std::uint8_t>(from.y)},
+                     static_cast<Direction>(dir));
+    return {next.x, next.y};
 }
 
 int wrapped_distance(Cell a, Cell b) {

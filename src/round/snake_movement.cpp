@@ -55,23 +55,32 @@ void neck_step(Game& game) {
     round.pending_piece = vertical ? SPR_BODY_V : SPR_BODY_H;
 }
 
-void move_head(RoundState& round) {
-    switch (round.direction) {
+FieldCell wrapped_step(FieldCell from, Direction direction) {
+    const auto before = [](std::uint8_t v, int last) {
+        return static_cast<std::uint8_t>(v == 1 ? last : v - 1);
+    };
+    const auto after = [](std::uint8_t v, int last) {
+        return static_cast<std::uint8_t>(v == last ? 1 : v + 1);
+    };
+    switch (direction) {
         case Direction::DIR_UP:
-            round.head_y = round.head_y == 1 ? FIELD_HEIGHT : round.head_y - 1;
-            break;
+            return {from.x, before(from.y, FIELD_HEIGHT)};
         case Direction::DIR_RIGHT:
-            round.head_x = round.head_x == FIELD_WIDTH ? 1 : round.head_x + 1;
-            break;
+            return {after(from.x, FIELD_WIDTH), from.y};
         case Direction::DIR_DOWN:
-            round.head_y = round.head_y == FIELD_HEIGHT ? 1 : round.head_y + 1;
-            break;
+            return {from.x, after(from.y, FIELD_HEIGHT)};
         case Direction::DIR_LEFT:
-            round.head_x = round.head_x == 1 ? FIELD_WIDTH : round.head_x - 1;
-            break;
+            return {before(from.x, FIELD_WIDTH), from.y};
         case Direction::DIR_STOP:
             break;
     }
+    return from;
+}
+
+void move_head(RoundState& round) {
+    const FieldCell next = wrapped_step({round.head_x, round.head_y}, round.direction);
+    round.head_x = next.x;
+    round.head_y = next.y;
 }
 
 }  // namespace coilix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "shell/game.h"
 
 namespace coilix {
@@ -12,7 +14,16 @@ void tail_step(Game& game);
 // body piece, and the next piece is the straight one of the direction.
 void neck_step(Game& game);
 
-// Moves head_x, head_y one cell in the direction; the field's opposite edges join.
+struct FieldCell {
+    std::uint8_t x{0};
+    std::uint8_t y{0};
+};
+
+// The cell one step from `from` in the direction; the field's opposite edges
+// join. DIR_STOP stays.
+FieldCell wrapped_step(FieldCell from, Direction direction);
+
+// Moves head_x, head_y one cell in the direction.
 void move_head(RoundState& round);
 
 }  // namespace coilix
