@@ -1,6 +1,8 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,40 @@ constexpr int WANTED_RATE_HZ = 48000;
 // About 5 ms a buffer: short enough that a tone follows its call closely,
 // long enough for the callback to keep up.
 constexpr int WANTED_FRAMES = 256;
+
+// Audio libraries that SDL loads (ALSA above all) write their own diagnostics
+// straight to standard error while SDL looks for a device; on a machine
+// without a sound card that would be several lines of noise. They are held
+// back while the device is opened; the game reports the outcome itself, in
+// one line.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null_fd < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        saved_fd_ = ::dup(STDERR_FILENO);
+        if (saved_fd_ >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
+            ::close(saved_fd_);
+            saved_fd_ = -1;
+        }
+        ::close(null_fd);
+    }
+    ~QuietStandardError() {
+        if (saved_fd_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_fd_, STDERR_FILENO);
+            ::close(saved_fd_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_fd_{-1};
+};
 }  // namespace
 
 struct SdlSpeaker::Impl {
@@ -34,6 +70,7 @@ struct SdlSpeaker::Impl {
     }
 
     bool open(std::string& error) {
+        const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
