@@ -5,7 +5,6 @@
 // eaten and nothing else.
 //
 //   round_bench [ticks]      (default 2,000,000)
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "process_cpu.h"
 #include "round/play_round.h"
 #include "round/round_setup.h"
 #include "round/snake_movement.h"
@@ -62,12 +62,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 using coilix::Direction;
 
 // A machine whose waits take no time and whose keys come from the bench's

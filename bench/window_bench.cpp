@@ -1,7 +1,6 @@
 // Measures the window backend on its own: how late its waits return and how
 // much processor time waiting and drawing cost. Run it under a real or virtual
 // X display; see README.md.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,17 +11,11 @@
 #include <vector>
 
 #include "platform/sdl_platform.h"
+#include "process_cpu.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());

@@ -41,8 +41,7 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
     put_u32(out, crc32(out, type_at));
 }
 
-}  // namespace
-
+// The PNG file's bytes, in uncompressed deflate blocks: no library needed.
 std::string encode_png(const FrameBuffer& frame) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
 
@@ -90,6 +89,8 @@ std::string encode_png(const FrameBuffer& frame) {
     put_chunk(png, "IEND", {});
     return png;
 }
+
+}  // namespace
 
 bool write_screen_file(const std::string& path, const FrameBuffer& frame) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

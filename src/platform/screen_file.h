@@ -10,7 +10,4 @@ namespace coilix {
 // ".png", else 64,000 raw colour numbers row by row. False on failure.
 bool write_screen_file(const std::string& path, const FrameBuffer& frame);
 
-// The PNG file's bytes, uncompressed deflate blocks, no dependency needed.
-std::string encode_png(const FrameBuffer& frame);
-
 }  // namespace coilix
