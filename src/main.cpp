@@ -1,7 +1,9 @@
 // The entry point: reads the platform's options, opens the window or the
 // headless backend, and runs the game on it. Options change no rule of the game.
 #include <charconv>
+#include <csignal>
 #include <cstdint>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,6 +23,11 @@
 namespace {
 
 constexpr int EXIT_BAD_USAGE = 2;
+constexpr int EXIT_FAILURE_STATUS = 1;
+
+// The clock in seconds is a 32-bit count on every system the game ran on;
+// a wider value would only overflow where the clock is read.
+constexpr std::int64_t MAX_EPOCH_S = 4'294'967'295;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS]\n"
@@ -92,8 +99,9 @@ std::string parse_options(int argc, char** argv, Options& options) {
         } else if (arg == "--epoch") {
             const auto text = value();
             const auto seconds = text ? parse_int(*text) : std::nullopt;
-            if (!seconds) {
-                return "--epoch needs a whole number of seconds";
+            if (!seconds || *seconds < 0 || *seconds > MAX_EPOCH_S) {
+                return "--epoch needs a whole number of seconds from 0 to " +
+                       std::to_string(MAX_EPOCH_S);
             }
             options.epoch_s = *seconds;
         } else if (arg == "--shot") {
@@ -163,7 +171,8 @@ int run_headless(const Options& options, coilix::KeyScript script) {
     auto game = std::make_unique<coilix::Game>(*platform);
     const int status = coilix::run_program(*game);
     if (!platform->finish(game->machine.graphics.frame)) {
-        std::cerr << "coilix: could not write every screen or tone file\n";
+        std::cerr << "coilix: " << platform->write_error() << "\n";
+        return EXIT_FAILURE_STATUS;
     }
     return status;
 }
@@ -192,9 +201,7 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     const std::string error = parse_options(argc, argv, options);
     if (!error.empty()) {
@@ -217,4 +224,22 @@ int main(int argc, char** argv) {
         return run_headless(options, std::move(*script));
     }
     return run_window(options, std::move(script));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file size limit a write then fails with an error that the save
+    // reports, instead of the signal killing the game halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "coilix: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "coilix: unexpected failure\n";
+    }
+    return EXIT_FAILURE_STATUS;
 }

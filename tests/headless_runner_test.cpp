@@ -1,6 +1,8 @@
 // The headless runner's fixed interface and the title menu, driven from outside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -58,13 +60,82 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
         {{"--headless", "--script", "s.txt"}, "10 p\n5 q\n", "line 2"},
         {{"--headless", "--script", "s.txt"}, "x q\n", "line 1"},
         {{"--headless", "--script", "s.txt"}, "10\n", "line 1"},
+        // The clock in seconds is 32 bits wide; beyond it, it would overflow.
+        {{"--headless", "--epoch", "-1"}, "", "--epoch"},
+        {{"--headless", "--epoch", "4294967296"}, "", "--epoch"},
+        {{"--headless", "--epoch", "9223372036854775807"}, "", "--epoch"},
+        // Every output is checked before anything runs.
+        {{"--headless", "--shot", "100:/nonexistent/x.png"}, "", "/nonexistent/x.png: No such"},
+        {{"--headless", "--end-shot", "a_folder"}, "", "a_folder: Is a directory"},
+        {{"--headless", "--tones", "/nonexistent/t.txt"}, "", "/nonexistent/t.txt: No such"},
+        {{"--headless", "--script", "a_folder"}, "", "a_folder: it is a directory"},
+        // An endless script is refused at its size limit, not read for ever.
+        {{"--headless", "--script", "/dev/zero"}, "", "/dev/zero is larger than 64 MiB"},
     };
+    std::filesystem::create_directory(run.dir() / "a_folder");
     for (const Case& c : cases) {
         std::ofstream(run.dir() / "s.txt") << c.script;
         EXPECT_EQ(run.run_args(c.args), 2) << c.args.back();
         EXPECT_NE(run.error_text().find(c.error_names), std::string::npos) << run.error_text();
         EXPECT_FALSE(std::filesystem::exists(run.dir() / "clx.dat"));
     }
+    EXPECT_TRUE(std::filesystem::is_empty(run.dir() / "a_folder"));
+}
+
+// A bad line from a damaged script is quoted short and harmless: no flood of
+// text, no escape sequence or NUL reaching the terminal.
+TEST(HeadlessRunner, ABadScriptLineIsQuotedShortWithControlBytesEscaped) {
+    HeadlessRun run;
+    std::string line = "12 \x1b[2J\x1b]0;owned\x07";
+    line.push_back('\0');
+    line += std::string(10'000'000, 'x');
+    std::ofstream(run.dir() / "s.txt", std::ios::binary) << "0 p\n" << line << "\n";
+
+    EXPECT_EQ(run.run_args({"--headless", "--script", "s.txt"}), 2);
+
+    const std::string error = run.error_text();
+    EXPECT_LT(error.size(), 300U) << error.substr(0, 300);
+    EXPECT_EQ(error.find_first_of(std::string("\x1b\x07\0", 3)), std::string::npos);
+    EXPECT_NE(error.find("script line 2: unknown key: \"12 \\x1B[2J\\x1B]0;owned\\x07\\x00xxx"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("(10000018 characters)"), std::string::npos) << error;
+}
+
+// A file that cannot be written once the run is under way ends it with
+// status 1, naming the file; the check before the run cannot see that a
+// device is full.
+TEST(HeadlessRunner, AnOutputThatFailsDuringTheRunEndsItWithStatusOne) {
+    HeadlessRun run;
+    std::ofstream(run.dir() / "s.txt") << "0 p\n5000 esc\n6000 space\n7000 q\n";
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{"--tones", "/dev/full"},
+          std::vector<std::string>{"--shot", "100:/dev/full"},
+          std::vector<std::string>{"--end-shot", "/dev/full"}}) {
+        std::vector<std::string> args{"--headless", "--script", "s.txt"};
+        args.insert(args.end(), output.begin(), output.end());
+        EXPECT_EQ(run.run_args(args), 1) << output[0];
+        EXPECT_EQ(run.error_text().rfind("coilix: cannot write /dev/full: ", 0), 0U)
+            << run.error_text();
+    }
+}
+
+// The widest epoch plays a round without overflow (the sanitizers of the
+// test build would say so on standard error), and a pipe is a script too.
+TEST(HeadlessRunner, TheLargestEpochAndAScriptFromAPipeRun) {
+    HeadlessRun run;
+    std::ofstream(run.dir() / "s.txt") << "0 p\n5000 esc\n6000 space\n7000 q\n";
+    const std::string script_path = (run.dir() / "s.txt").string();
+    run.before_start([script_path] {
+        const int fd = ::open(script_path.c_str(), O_RDONLY);
+        ::dup2(fd, STDIN_FILENO);
+    });
+
+    EXPECT_EQ(run.run_args({"--headless", "--script", "/dev/stdin", "--epoch", "4294967295",
+                            "--end-shot", "end.raw"}),
+              0);
+    EXPECT_EQ(run.error_text(), "");
+    EXPECT_TRUE(std::filesystem::exists(run.dir() / "end.raw"));
 }
 
 TEST(HeadlessRunner, QuitKeysEndTheRunWithStatusZero) {

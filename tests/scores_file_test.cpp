@@ -97,24 +97,27 @@ TEST(LoadScores, ThirtyBytesFillPlaceZeroAndTheStartOfPlaceOne) {
                                          0,  0, 0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-// A clx.dat that opens but cannot be read must not be taken for an empty
-// table: the first victory would then write over the scores it holds.
-TEST(LoadScores, AReadErrorEndsTheProgramWithStatusOneAndSaysWhy) {
-    TempDir dir;
-    fs::create_directory(dir.path() / HIGH_SCORE_FILE);  // opens, but reading fails
-    DirectoryPlatform platform(dir.path());
+// Something at clx.dat that cannot be read (a folder, a FIFO, a file without
+// read permission) may hold scores: the game plays on with empty tables and
+// says once why nothing will be saved over it.
+TEST(LoadScores, AnUnreadableFileGivesEmptyTablesAndOneLine) {
+    testing::FakePlatform platform;
+    platform.read_failure = FileReadStatus::unreadable;
+    platform.read_error_text = "clx.dat is not a regular file";
     Game game(platform);
+    game.scores = garbage_table();
 
-    try {
-        load_scores(game);
-        FAIL() << "load_scores went on after a read error";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exit_status, 1);
-        EXPECT_EQ(end.message, "cannot read clx.dat: Is a directory");
-    }
-    EXPECT_TRUE(fs::is_directory(dir.path() / HIGH_SCORE_FILE));
+    ::testing::internal::CaptureStderr();
+    load_scores(game);
+
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "coilix: clx.dat is not a regular file; starting with empty high scores, and the "
+              "file will not be written over\n");
+    EXPECT_EQ(table_bytes(game.scores), std::vector<std::uint8_t>(HIGH_SCORE_TABLE_BYTES, 0));
 }
 
+// A clx.dat that opens but cannot be read must not be taken for an empty
+// table: the first victory would then write over the scores it holds.
 TEST(LoadScores, AReadErrorWithoutAReasonStillEndsTheProgram) {
     testing::FakePlatform platform;
     platform.read_failure = FileReadStatus::read_error;

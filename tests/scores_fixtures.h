@@ -126,6 +126,46 @@ inline std::vector<std::uint8_t> entry_of(const HighScoreTable& table, int level
     return {entry.begin(), entry.end()};
 }
 
+inline std::vector<std::uint8_t> bytes_of(const HighScoreTable& table) {
+    return {table.bytes.begin(), table.bytes.end()};
+}
+
+// A whole round on level 1: the snake runs along the top row, eats what
+// rabbits come its way there, and Esc ends the round. The name "Al" is typed
+// after the victory screen has come up.
+inline constexpr const char* VICTORY_SCRIPT =
+    "0 p\n"
+    "600000 esc\n"
+    "610000 A\n"
+    "610020 l\n"
+    "610030 enter\n"
+    "650000 space\n"
+    "651000 q\n";
+
+// Level 1: one entry far above any round here, then nine of score 0 that
+// every score above 0 beats; the other levels hold a pattern.
+inline HighScoreTable victory_table() {
+    HighScoreTable table;
+    const std::vector<std::uint8_t> pattern = patterned_bytes(HIGH_SCORE_TABLE_BYTES);
+    std::copy(pattern.begin(), pattern.end(), table.bytes.begin());
+    put_entry(table, 1, 0, written_entry("Top", 1000000));
+    for (int place = 1; place < HIGH_SCORE_PLACES; ++place) {
+        put_entry(table, 1, place, written_entry("N" + std::to_string(place), 0));
+    }
+    return table;
+}
+
+// The table as it must be after the round: "Al" with the round's score at
+// place 1, N1 to N8 one place down, N9 gone.
+inline HighScoreTable after_victory(std::int32_t score) {
+    HighScoreTable table = victory_table();
+    put_entry(table, 1, 1, written_entry("Al", score));
+    for (int place = 2; place < HIGH_SCORE_PLACES; ++place) {
+        put_entry(table, 1, place, written_entry("N" + std::to_string(place - 1), 0));
+    }
+    return table;
+}
+
 // Compares one 8 x 8 character cell with the glyph of `code`: its pixels in
 // `colour`, the other pixels of the cell in colour 0.
 inline ::testing::AssertionResult glyph_at(const FrameBuffer& frame, int x, int y,

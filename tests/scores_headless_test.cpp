@@ -14,20 +14,20 @@
 namespace coilix {
 namespace {
 
+using testing::after_victory;
+using testing::bytes_of;
 using testing::HeadlessRun;
 using testing::lit_pixels;
 using testing::put_entry;
 using testing::text_at;
+using testing::VICTORY_SCRIPT;
+using testing::victory_table;
 using testing::written_entry;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t CONSOLE_COLOUR = 3;  // console text shows brown
-
-Bytes bytes_of(const HighScoreTable& table) {
-    return {table.bytes.begin(), table.bytes.end()};
-}
 
 // Level 1 and level 3 with names and scores; the other levels empty.
 HighScoreTable prepared_table() {
@@ -106,57 +106,9 @@ TEST(ScoresHeadless, WithoutClxDatTheTableIsEmptyAndNoFileAppears) {
     }
 }
 
-// A clx.dat that opens but cannot be read ends the program at once, with
-// one line and status 1, and the file is left alone.
-TEST(ScoresHeadless, AnUnreadableClxDatEndsTheProgramWithStatusOne) {
-    HeadlessRun run;
-    fs::create_directory(run.dir() / "clx.dat");
-    const std::string script = "0 h\n1000 space\n2000 q\n";
-    run.put_file("script.txt", Bytes(script.begin(), script.end()));
-    // Run by hand: the runner's own look at clx.dat cannot read a directory.
-    EXPECT_EQ(run.run_args({"--headless", "--script", "script.txt", "--epoch", "0"}), 1);
-    EXPECT_EQ(run.error_text(), "coilix: cannot read clx.dat: Is a directory\n");
-    EXPECT_TRUE(fs::is_directory(run.dir() / "clx.dat"));
-}
-
-// A whole round on level 1: the snake runs along the top row, eats what
-// rabbits come its way there, and Esc ends the round. The name is typed
-// after the victory screen has come up.
-constexpr const char* VICTORY_SCRIPT =
-    "0 p\n"
-    "600000 esc\n"
-    "610000 A\n"
-    "610020 l\n"
-    "610030 enter\n"
-    "650000 space\n"
-    "651000 q\n";
 constexpr std::int64_t PROMPT_MS = 609000;
 constexpr std::int64_t ECHO_MS = 610010;
 constexpr std::int64_t TABLE_MS = 640000;
-
-// Level 1: one entry far above any round here, then nine of score 0 that
-// every score above 0 beats; the other levels hold a pattern.
-HighScoreTable victory_table() {
-    HighScoreTable table;
-    const Bytes pattern = testing::patterned_bytes(HIGH_SCORE_TABLE_BYTES);
-    std::copy(pattern.begin(), pattern.end(), table.bytes.begin());
-    put_entry(table, 1, 0, written_entry("Top", 1000000));
-    for (int place = 1; place < HIGH_SCORE_PLACES; ++place) {
-        put_entry(table, 1, place, written_entry("N" + std::to_string(place), 0));
-    }
-    return table;
-}
-
-// The table as it must be after the round: "Al" with the round's score at
-// place 1, N1 to N8 one place down, N9 gone.
-HighScoreTable after_victory(std::int32_t score) {
-    HighScoreTable table = victory_table();
-    put_entry(table, 1, 1, written_entry("Al", score));
-    for (int place = 2; place < HIGH_SCORE_PLACES; ++place) {
-        put_entry(table, 1, place, written_entry("N" + std::to_string(place - 1), 0));
-    }
-    return table;
-}
 
 TEST(ScoresHeadless, AVictoryAfterARoundAsksTheNameAndWritesTheEntry) {
     HeadlessRun run;

@@ -1,25 +1,82 @@
 #include "platform/headless_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/posix_files.h"
 #include "platform/screen_file.h"
 
 namespace coilix {
 
+namespace {
+
+std::string reason_of_last_error() {
+    return errno != 0 ? std::strerror(errno) : "write failed";
+}
+
+// Why the file cannot be written, or empty when it can: checked before the
+// run, so that a run is never wasted on an output that could not be kept.
+// Opening for appending neither empties an existing file nor leaves a new one.
+std::string output_problem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return "cannot write " + path + ": " + std::strerror(EISDIR);
+    }
+    const bool existed = std::filesystem::exists(path, error);
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        return "cannot write " + path + ": " + reason_of_last_error();
+    }
+    std::fclose(file);
+    if (!existed) {
+        std::filesystem::remove(path, error);
+    }
+    return {};
+}
+
+}  // namespace
+
 std::unique_ptr<HeadlessPlatform> HeadlessPlatform::open(HeadlessOptions options,
                                                          std::string& error) {
+    std::vector<std::string> outputs;
+    for (const ScreenShot& shot : options.shots) {
+        outputs.push_back(shot.path);
+    }
+    if (options.end_shot) {
+        outputs.push_back(*options.end_shot);
+    }
+    if (options.tones_path) {
+        outputs.push_back(*options.tones_path);
+    }
+    for (const std::string& path : outputs) {
+        error = output_problem(path);
+        if (!error.empty()) {
+            return nullptr;
+        }
+    }
     std::unique_ptr<HeadlessPlatform> platform(new HeadlessPlatform(std::move(options)));
     if (platform->options_.tones_path) {
+        errno = 0;
         platform->tones_ = std::fopen(platform->options_.tones_path->c_str(), "w");
         if (platform->tones_ == nullptr) {
-            error = "cannot write the tone log " + *platform->options_.tones_path;
+            error =
+                "cannot write " + *platform->options_.tones_path + ": " + reason_of_last_error();
             return nullptr;
         }
     }
     return platform;
+}
+
+void HeadlessPlatform::write_screen(const std::string& path, const FrameBuffer& frame) {
+    errno = 0;
+    if (!write_screen_file(path, frame) && write_error_.empty()) {
+        write_error_ = "cannot write " + path + ": " + reason_of_last_error();
+    }
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
@@ -37,7 +94,7 @@ void HeadlessPlatform::present(const FrameBuffer& frame) {
 void HeadlessPlatform::advance_to(std::int64_t end_ms) {
     while (next_shot_ < pending_shots_.size() && pending_shots_[next_shot_].time_ms < end_ms) {
         if (pending_shots_[next_shot_].time_ms >= now_ms_ && frame_ != nullptr) {
-            files_ok_ = write_screen_file(pending_shots_[next_shot_].path, *frame_) && files_ok_;
+            write_screen(pending_shots_[next_shot_].path, *frame_);
         }
         ++next_shot_;
     }
@@ -46,16 +103,23 @@ void HeadlessPlatform::advance_to(std::int64_t end_ms) {
 
 bool HeadlessPlatform::wait_ms(int delay_ms) {
     const std::int64_t end_ms = now_ms_ + std::max(delay_ms, 0);
-    if (end_ms > options_.max_ms) {
+    if (end_ms > options_.max_ms || !write_error_.empty()) {
         return false;
     }
     advance_to(end_ms);
-    return true;
+    // A screen or tone file that could not be written ends the run: going
+    // on would only produce output that is not kept.
+    return write_error_.empty();
 }
 
 void HeadlessPlatform::log_tone(int freq_hz) {
     if (tones_ != nullptr) {
-        std::fprintf(tones_, "%" PRId64 " %d\n", now_ms_, freq_hz);
+        errno = 0;
+        const bool failed =
+            std::fprintf(tones_, "%" PRId64 " %d\n", now_ms_, freq_hz) < 0 || std::ferror(tones_);
+        if (failed && write_error_.empty()) {
+            write_error_ = "cannot write " + *options_.tones_path + ": " + reason_of_last_error();
+        }
     }
 }
 
@@ -83,6 +147,9 @@ bool HeadlessPlatform::key_waiting() {
 }
 
 std::optional<KeyPress> HeadlessPlatform::read_key() {
+    if (!write_error_.empty()) {
+        return std::nullopt;
+    }
     take_arrived_keys();
     if (buffer_.empty()) {
         const auto& keys = options_.script.keys;
@@ -112,16 +179,20 @@ FileWriteResult HeadlessPlatform::replace_file(const std::string& name,
 
 bool HeadlessPlatform::finish(const FrameBuffer& final_frame) {
     for (; next_shot_ < pending_shots_.size(); ++next_shot_) {
-        files_ok_ = write_screen_file(pending_shots_[next_shot_].path, final_frame) && files_ok_;
+        write_screen(pending_shots_[next_shot_].path, final_frame);
     }
     if (options_.end_shot) {
-        files_ok_ = write_screen_file(*options_.end_shot, final_frame) && files_ok_;
+        write_screen(*options_.end_shot, final_frame);
     }
     if (tones_ != nullptr) {
-        files_ok_ = std::fclose(tones_) == 0 && files_ok_;
+        errno = 0;
+        const bool failed = std::ferror(tones_) != 0;
+        if ((std::fclose(tones_) != 0 || failed) && write_error_.empty()) {
+            write_error_ = "cannot write " + *options_.tones_path + ": " + reason_of_last_error();
+        }
         tones_ = nullptr;
     }
-    return files_ok_;
+    return write_error_.empty();
 }
 
 }  // namespace coilix

@@ -29,7 +29,8 @@ struct HeadlessOptions {
 // waits move, keys from a script, screens and tones written to files.
 class HeadlessPlatform final : public Platform {
   public:
-    // Fails (empty, error set) when the tone log cannot be created.
+    // Fails (empty, error set, naming the file and the reason) when a screen
+    // file or the tone log cannot be written.
     static std::unique_ptr<HeadlessPlatform> open(HeadlessOptions options, std::string& error);
 
     void present(const FrameBuffer& frame) override;
@@ -45,8 +46,11 @@ class HeadlessPlatform final : public Platform {
                                  std::span<const std::uint8_t> bytes) override;
 
     // Writes the shots still due and the end shot of the screen as it stands
-    // at the end, and closes the tone log. False if a file could not be written.
+    // at the end, and closes the tone log. False if a file could not be
+    // written; write_error() then names it. A failed write also ends the run
+    // at the next wait or keyboard read.
     bool finish(const FrameBuffer& final_frame);
+    const std::string& write_error() const { return write_error_; }
 
     std::int64_t now_ms() const { return now_ms_; }
 
@@ -57,6 +61,7 @@ class HeadlessPlatform final : public Platform {
     void advance_to(std::int64_t end_ms);
     void take_arrived_keys();
     void log_tone(int freq_hz);
+    void write_screen(const std::string& path, const FrameBuffer& frame);
 
     HeadlessOptions options_;
     std::vector<ScreenShot> pending_shots_{};  // sorted by time
@@ -65,7 +70,7 @@ class HeadlessPlatform final : public Platform {
     const FrameBuffer* frame_{nullptr};
     std::vector<KeyPress> buffer_{};
     std::FILE* tones_{nullptr};
-    bool files_ok_{true};
+    std::string write_error_{};  // the first file that could not be written
 };
 
 }  // namespace coilix

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -72,6 +74,33 @@ std::optional<KeyPress> parse_key(std::string_view text) {
     return std::nullopt;
 }
 
+// A script line as it may be shown on a terminal: at most
+// MAX_QUOTED_CHARS of it, every byte outside printable ASCII written as \xNN,
+// so that a line from a damaged file can neither flood nor drive the terminal.
+std::string quoted_line(std::string_view line) {
+    constexpr std::size_t MAX_QUOTED_CHARS = 80;
+    constexpr std::string_view HEX = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : line.substr(0, MAX_QUOTED_CHARS)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            quoted += "\\x";
+            quoted += HEX[byte >> 4];
+            quoted += HEX[byte & 0xFU];
+        } else {
+            if (c == '"' || c == '\\') {
+                quoted += '\\';
+            }
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    if (line.size() > MAX_QUOTED_CHARS) {
+        quoted += " (" + std::to_string(line.size()) + " characters)";
+    }
+    return quoted;
+}
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -99,7 +128,7 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
         }
         const auto fail = [&](std::string_view why) {
             return ScriptError{"script line " + std::to_string(line_number) + ": " +
-                               std::string(why) + ": \"" + std::string(line) + "\""};
+                               std::string(why) + ": " + quoted_line(line)};
         };
         const std::size_t gap = line.find_first_of(" \t");
         if (gap == std::string_view::npos) {
@@ -123,16 +152,35 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
 }
 
 std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return ScriptError{"cannot read script " + path + ": it is a directory"};
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        return ScriptError{"cannot read script " + path};
+    try {
+        // Read in pieces up to the limit, so that an endless source (a
+        // device, a pipe that never closes its end) is refused at the limit
+        // instead of filling the memory.
+        std::string content;
+        std::array<char, 65536> piece{};
+        while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(file.gcount());
+            if (content.size() + got > MAX_SCRIPT_BYTES) {
+                return ScriptError{"script " + path + " is larger than " +
+                                   std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB"};
+            }
+            content.append(piece.data(), got);
+        }
+        if (file.bad()) {
+            return ScriptError{"cannot read script " + path};
+        }
+        return parse_key_script(content);
+    } catch (const std::bad_alloc&) {
+        return ScriptError{"not enough memory for script " + path};
     }
-    return parse_key_script(content.str());
 }
 
 }  // namespace coilix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,7 +27,13 @@ struct ScriptError {
 // Parses a key script ("<ms> <key>" a line, '#' comments, blank lines).
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text);
 
-// Reads and parses the script file at path.
+// The largest script read: far beyond any recorded game (a key every
+// millisecond for an hour is about 35 MiB), small enough to hold in memory.
+inline constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{64} << 20;
+
+// Reads and parses the script file at path (also a pipe such as /dev/stdin).
+// A directory, a file beyond MAX_SCRIPT_BYTES or one that cannot be read
+// gives an error naming it.
 std::variant<KeyScript, ScriptError> load_key_script(const std::string& path);
 
 }  // namespace coilix

@@ -20,12 +20,16 @@ struct KeyPress {
 // How many keys the keyboard buffer holds, as the BIOS buffer did.
 inline constexpr std::size_t KEY_BUFFER_CAPACITY = 15;
 
-enum class FileReadStatus { ok, cannot_open, read_error };
+// cannot_open: nothing is there, the usual first run. unreadable: something
+// is there (a file without read permission, a folder, a FIFO, a device, a
+// link that cannot be followed) that must never be written over. read_error:
+// the file opened but reading it failed.
+enum class FileReadStatus { ok, cannot_open, unreadable, read_error };
 
 struct FileReadResult {
     FileReadStatus status{FileReadStatus::cannot_open};
     std::vector<std::uint8_t> bytes{};
-    std::string error{};  // why a read failed, for the one line on stderr
+    std::string error{};  // why it is unreadable or the read failed, for stderr
 };
 
 enum class FileWriteStatus { ok, read_only, failed };
@@ -68,7 +72,8 @@ class Platform {
 
     // Files by bare name in the current directory, bytes unchanged.
     virtual FileReadResult read_file(const std::string& name, std::size_t max_bytes) = 0;
-    // Replaces the file as a whole; never leaves a short file behind.
+    // Replaces the file as a whole; never leaves a short file behind, and
+    // never writes over anything that read_file finds unreadable.
     virtual FileWriteResult replace_file(const std::string& name,
                                          std::span<const std::uint8_t> bytes) = 0;
 };

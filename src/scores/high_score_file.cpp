@@ -12,6 +12,12 @@ void load_scores(Game& game) {
         case FileReadStatus::cannot_open:
             game.scores = HighScoreTable{};
             return;
+        case FileReadStatus::unreadable:
+            // Whatever is there may hold scores the player can recover; the
+            // game goes on with empty tables, and saves leave it alone.
+            std::cerr << "coilix: " << file.error << UNREADABLE_FILE_TEXT << '\n';
+            game.scores = HighScoreTable{};
+            return;
         case FileReadStatus::read_error:
             throw ProgramEnd{1, std::string("cannot read ") + HIGH_SCORE_FILE + ": " +
                                     (file.error.empty() ? "read error" : file.error)};

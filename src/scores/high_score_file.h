@@ -8,11 +8,13 @@ namespace coilix {
 
 inline constexpr const char* HIGH_SCORE_FILE = "clx.dat";
 
-// Loads clx.dat into the table at start-up. No file (or one that cannot be
-// opened) gives empty tables; a short file fills the start of the table and
-// leaves the rest empty; bytes past the table are ignored. A file that opens
-// but cannot be read ends the program: going on with empty tables would let
-// the next save overwrite the scores it holds.
+// Loads clx.dat into the table at start-up. No file gives empty tables; a
+// short file fills the start of the table and leaves the rest empty; bytes
+// past the table are ignored. Something at clx.dat that cannot be opened for
+// reading (no read permission, a folder, a FIFO) gives empty tables too, with
+// one line on standard error: the game goes on and never writes over it. A
+// file that opens but cannot be read ends the program: going on would let the
+// next save overwrite the scores it holds.
 void load_scores(Game& game);
 
 // Writes the table to clx.dat after a new entry. The old file is replaced
@@ -23,5 +25,9 @@ void save_scores(Game& game);
 
 // The line on standard error for a failed save (without the program's prefix).
 inline constexpr std::string_view SAVE_FAILED_TEXT = "cannot save the high scores: ";
+
+// Ends the start-up line about a clx.dat that cannot be read.
+inline constexpr std::string_view UNREADABLE_FILE_TEXT =
+    "; starting with empty high scores, and the file will not be written over";
 
 }  // namespace coilix

@@ -31,6 +31,7 @@ class FakePlatform : public Platform {
     std::int64_t epoch_s{0};
     std::map<std::string, std::vector<std::uint8_t>> files{};
     std::optional<FileReadStatus> read_failure{};
+    std::string read_error_text{};  // the reason a failed read gives
     std::optional<FileWriteResult> write_failure{};
     int presents{0};
 
@@ -61,7 +62,7 @@ class FakePlatform : public Platform {
     std::int64_t clock_seconds() override { return epoch_s + now_ms / 1000; }
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
         if (read_failure) {
-            return {*read_failure, {}};
+            return {*read_failure, {}, read_error_text};
         }
         const auto found = files.find(name);
         if (found == files.end()) {

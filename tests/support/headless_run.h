@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -129,6 +130,12 @@ class HeadlessRun {
 
     std::string error_text() const { return read_text(dir_ / "stderr.txt"); }
 
+    // Runs the program through another command (setpriv, strace), looked up
+    // on PATH, with the program's own command line after it.
+    void run_through(std::vector<std::string> command) { run_through_ = std::move(command); }
+    // A step in the child right before the program starts (umask, limits).
+    void before_start(std::function<void()> step) { before_start_ = std::move(step); }
+
   private:
     static std::string read_text(const std::filesystem::path& path) {
         std::ifstream in(path);
@@ -151,12 +158,16 @@ class HeadlessRun {
             if (std::freopen(err.c_str(), "w", stderr) == nullptr) {
                 ::_exit(127);
             }
+            if (before_start_) {
+                before_start_();
+            }
+            args.insert(args.begin(), run_through_.begin(), run_through_.end());
             std::vector<char*> argv;
             for (std::string& arg : args) {
                 argv.push_back(arg.data());
             }
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         int status = 0;
@@ -167,6 +178,8 @@ class HeadlessRun {
     }
 
     std::filesystem::path dir_{};
+    std::vector<std::string> run_through_{};
+    std::function<void()> before_start_{};
 };
 
 // Counts the pixels of a colour inside a rectangle, both corners included.
