@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick)
+    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick python3)
 fi
 
 missing=()
