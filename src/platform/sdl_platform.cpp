@@ -311,7 +311,7 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.settings.display, error);
     if (!window) {
         return nullptr;
     }
