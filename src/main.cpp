@@ -16,7 +16,7 @@
 #include "platform/key_script.h"
 #include "platform/settings.h"
 #include "platform/settings_file.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/program.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"

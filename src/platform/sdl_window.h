@@ -10,7 +10,7 @@
 
 #include "platform/sdl_fullscreen.h"
 #include "platform/sdl_screen_geometry.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 
