@@ -16,8 +16,8 @@
 #include "platform/key_script.h"
 #include "platform/settings.h"
 #include "platform/settings_file.h"
-#include "state/game.h"
 #include "shell/program.h"
+#include "state/game.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"
 #endif

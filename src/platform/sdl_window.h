@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_buffer.h"
 #include "platform/sdl_fullscreen.h"
 #include "platform/sdl_screen_geometry.h"
-#include "platform/frame_buffer.h"
 
 namespace coilix {
 

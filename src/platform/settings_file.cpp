@@ -1,6 +1,8 @@
 #include "platform/settings_file.h"
 
+#ifdef COILIX_HAS_INIH
 #include <ini.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,13 +15,13 @@ namespace coilix {
 
 namespace {
 
+#ifdef COILIX_HAS_INIH
 struct Reading {
     std::FILE* file{nullptr};
     const std::string* path{nullptr};
     Settings* settings{nullptr};
     SettingsFileResult* result{nullptr};
     int line{0};
-    bool line_ended{true};
     std::map<std::string, int> lines_seen{};  // setting name, line it was set on
 
     void warn(int at_line, const std::string& message) {
@@ -27,19 +29,27 @@ struct Reading {
     }
 };
 
-// The library reads through this, so that every setting it hands over can be
-// told by its line; a line longer than the library's buffer comes in pieces.
-char* read_piece(char* text, int size, void* stream) {
+// The library reads through this, one line a call, so that every setting it
+// hands over can be told by its line. A line longer than the library's buffer
+// would reach it in pieces, the rest read as lines of their own; such a line
+// is skipped whole, and said so.
+char* read_line(char* text, int size, void* stream) {
     auto* reading = static_cast<Reading*>(stream);
     char* piece = std::fgets(text, size, reading->file);
     if (piece == nullptr) {
         return nullptr;
     }
-    if (reading->line_ended) {
-        ++reading->line;
-    }
+    ++reading->line;
     const std::size_t length = std::strlen(piece);
-    reading->line_ended = length > 0 && piece[length - 1] == '\n';
+    if ((length == 0 || piece[length - 1] != '\n') && std::feof(reading->file) == 0) {
+        int c = 0;
+        while ((c = std::fgetc(reading->file)) != EOF && c != '\n') {
+        }
+        reading->warn(reading->line, "longer than " + std::to_string(size - 2) +
+                                         " characters; the line is ignored");
+        piece[0] = '\n';
+        piece[1] = '\0';
+    }
     return piece;
 }
 
@@ -68,6 +78,7 @@ int take_setting(void* user, const char* section, const char* name, const char* 
     reading->lines_seen.emplace(name, line);
     return 1;
 }
+#endif
 
 }  // namespace
 
@@ -94,12 +105,21 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
         result.warnings.push_back(path + ": cannot read: " + std::strerror(errno));
         return result;
     }
+#ifdef COILIX_HAS_INIH
     Reading reading{file, &path, &settings, &result};
     result.state = SettingsFileState::read;
-    const int first_bad_line = ini_parse_stream(read_piece, &reading, take_setting, &reading);
+    // An indented line is a line of its own, not the continuation of the one
+    // before: a player who lines the values up should not lose a setting.
+    ini_allow_multiline = false;
+    const int first_bad_line = ini_parse_stream(read_line, &reading, take_setting, &reading);
     if (first_bad_line > 0) {
         reading.warn(first_bad_line, "not a setting (name = value); the line is ignored");
     }
+#else
+    (void)settings;
+    result.state = SettingsFileState::unreadable;
+    result.warnings.push_back(path + ": this build of Coilix reads no settings file");
+#endif
     if (std::ferror(file) != 0) {
         result.warnings.push_back(path + ": cannot read to the end: " + std::strerror(errno));
     }
