@@ -56,8 +56,8 @@ void AudioClock::on_period(std::int64_t first_sample, int frames, double real_ms
 
     const double base_ms = period_start_ms_ - rate_base_ms_;
     if (base_ms >= RATE_BASE_MS) {
-        rate_ratio_ =
-            static_cast<double>(first_sample - rate_base_sample_) / base_ms / nominal_per_ms_;
+        rate_ratio_ = static_cast<double>(first_sample - rate_base_sample_) / base_ms /
+                      nominal_per_ms_;
         if (base_ms >= 2.0 * RATE_BASE_MS) {
             rate_base_sample_ = first_sample;
             rate_base_ms_ = period_start_ms_;
