@@ -59,7 +59,9 @@ class SdlPlatform final : public Platform {
         : library_(std::move(library)),
           window_(std::move(window)),
           script_(options.script),
-          epoch_s_(options.epoch_s) {}
+          epoch_s_(options.epoch_s),
+          focus_(options.settings.focus),
+          sound_(options.settings.sound) {}
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -166,6 +168,10 @@ class SdlPlatform final : public Platform {
                     window_->invalidate();
                     draw_pending_ = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 window_->targets_lost();
@@ -212,9 +218,19 @@ class SdlPlatform final : public Platform {
     // until the first screen is up, unless a tone comes first.
     SdlSpeaker& speaker() {
         if (!speaker_) {
-            speaker_ = std::make_unique<SdlSpeaker>();
+            speaker_ = std::make_unique<SdlSpeaker>(sound_);
+            speaker_->set_muted(muted());
         }
         return *speaker_;
+    }
+
+    bool muted() const { return focus_.mute_when_inactive && !has_focus_; }
+
+    void focus_changed(bool has_focus) {
+        has_focus_ = has_focus;
+        if (speaker_) {
+            speaker_->set_muted(muted());
+        }
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
@@ -264,6 +280,11 @@ class SdlPlatform final : public Platform {
     PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    FocusSettings focus_{};
+    SoundSettings sound_{};
+    // Until the window manager says otherwise: a window without one, or one
+    // that opened behind another, still plays as it always did.
+    bool has_focus_{true};
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
