@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/data_folder.h"
+#include "platform/posix_files.h"
 #include "scores/high_score_table.h"
 #include "screen/font.h"
 #include "screen/frame_buffer.h"
@@ -77,18 +77,18 @@ inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
 // current one, through the same file operations the program uses.
 class DirectoryPlatform : public FakePlatform {
   public:
-    explicit DirectoryPlatform(std::filesystem::path dir) : folder_(std::move(dir)) {}
+    explicit DirectoryPlatform(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
-        return folder_.read(name, max_bytes);
+        return read_whole_file((dir_ / name).string(), max_bytes);
     }
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override {
-        return folder_.replace(name, bytes);
+        return replace_whole_file((dir_ / name).string(), bytes);
     }
 
   private:
-    DataFolder folder_;
+    std::filesystem::path dir_;
 };
 
 // A pattern without zero bytes, so that a byte left at zero stands out.
