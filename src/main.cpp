@@ -13,7 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/program.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"
