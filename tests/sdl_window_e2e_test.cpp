@@ -23,8 +23,7 @@
 
 #include "platform/sdl_screen_geometry.h"
 #include "platform/frame_buffer.h"
-#include "screen/image.h"
-#include "screen/stored_pictures.h"
+#include "platform/window_icon.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -555,8 +554,7 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
     ASSERT_GE(values.size(), 2U) << "the window has no icon";
     const std::uint64_t width = values[0];
     const std::uint64_t height = values[1];
-    const ImageView icon(IconPicture);
-    const auto icon_w = static_cast<std::uint64_t>(image_width(icon));
+    const auto icon_w = static_cast<std::uint64_t>(ICON_SIZE);
     ASSERT_EQ(width, height);
     ASSERT_GE(width, icon_w);
     ASSERT_EQ(width % icon_w, 0U) << "the icon's pixels are not square";
@@ -564,7 +562,7 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
     int wrong = 0;
     for (std::uint64_t y = 0; y < height; ++y) {
         for (std::uint64_t x = 0; x < width; ++x) {
-            const Rgb& rgb = PALETTE[image_pixel(icon, static_cast<int>(x * icon_w / width),
+            const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
                                                  static_cast<int>(y * icon_w / height))];
             const std::uint64_t argb = 0xFF000000U | (std::uint64_t{rgb.r} << 16) |
                                        (std::uint64_t{rgb.g} << 8) | rgb.b;

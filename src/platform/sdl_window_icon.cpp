@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "screen/frame_buffer.h"
-#include "screen/image.h"
-#include "screen/stored_pictures.h"
+#include "platform/frame_buffer.h"
+#include "platform/window_icon.h"
 
 namespace coilix {
 
@@ -23,11 +22,8 @@ struct SurfaceFree {
 }  // namespace
 
 void set_window_icon(SDL_Window* window) {
-    const ImageView icon(IconPicture);
-    const int width = image_width(icon);
-    const int height = image_height(icon);
     const std::unique_ptr<SDL_Surface, SurfaceFree> surface(SDL_CreateRGBSurfaceWithFormat(
-        0, width * ICON_SCALE, height * ICON_SCALE, 32, SDL_PIXELFORMAT_ARGB8888));
+        0, ICON_SIZE * ICON_SCALE, ICON_SIZE * ICON_SCALE, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         return;
     }
@@ -35,7 +31,7 @@ void set_window_icon(SDL_Window* window) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                      y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            const Rgb& rgb = PALETTE[image_pixel(icon, x / ICON_SCALE, y / ICON_SCALE)];
+            const Rgb& rgb = PALETTE[icon_colour(x / ICON_SCALE, y / ICON_SCALE)];
             row[x] = SDL_MapRGBA(surface->format, rgb.r, rgb.g, rgb.b, SDL_ALPHA_OPAQUE);
         }
     }

@@ -14,7 +14,6 @@ extern const std::uint8_t FrameStrip[382];        // 84 x 18: the 3 level frames
 extern const std::uint8_t VictoryPicture0[1564];  // 80 x 78 each
 extern const std::uint8_t VictoryPicture1[1564];
 extern const std::uint8_t VictoryPicture2[1564];
-extern const std::uint8_t IconPicture[68];  // 16 x 16: the window's icon
 
 inline const std::array<std::span<const std::uint8_t>, 3> VictoryPictures{
     std::span<const std::uint8_t>(VictoryPicture0), std::span<const std::uint8_t>(VictoryPicture1),
