@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_files.h"
+#include "platform/data_folder.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -60,6 +60,7 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
+          data_folder_(options.data_folder),
           focus_(options.settings.focus),
           sound_(options.settings.sound) {}
 
@@ -133,12 +134,12 @@ class SdlPlatform final : public Platform {
     }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
-        return read_whole_file(name, max_bytes);
+        return data_folder_.read(name, max_bytes);
     }
 
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override {
-        return replace_whole_file(name, bytes);
+        return data_folder_.replace(name, bytes);
     }
 
   private:
@@ -280,6 +281,7 @@ class SdlPlatform final : public Platform {
     PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    DataFolder data_folder_{};
     FocusSettings focus_{};
     SoundSettings sound_{};
     // Until the window manager says otherwise: a window without one, or one
