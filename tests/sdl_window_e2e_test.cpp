@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_screen_geometry.h"
 #include "platform/frame_buffer.h"
+#include "platform/sdl_screen_geometry.h"
 #include "support/headless_run.h"
 
 namespace coilix {
