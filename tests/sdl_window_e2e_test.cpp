@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/frame_buffer.h"
 #include "platform/sdl_screen_geometry.h"
+#include "platform/window_icon.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -512,6 +514,63 @@ INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
                              return info.param ? std::string("UnderAWindowManager")
                                                : std::string("WithoutAWindowManager");
                          });
+
+// The window carries the program's icon for task bars and window switchers:
+// its _NET_WM_ICON property holds the 16 x 16 face blown up with square pixels.
+TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    if (!has_tool("xprop")) {
+        GTEST_SKIP() << "xprop is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    // "_NET_WM_ICON = width, height, then one ARGB value a pixel".
+    std::vector<std::uint64_t> values;
+    const Clock::time_point give_up = Clock::now() + 10s;
+    while (values.empty() && Clock::now() < give_up) {
+        std::string text = display.run("xprop -id " + window + " -notype 32c _NET_WM_ICON");
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) {
+            std::replace(text.begin(), text.end(), ',', ' ');
+            std::istringstream numbers(text.substr(equals + 1));
+            std::uint64_t value = 0;
+            while (numbers >> value) {
+                values.push_back(value);
+            }
+        } else {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_GE(values.size(), 2U) << "the window has no icon";
+    const std::uint64_t width = values[0];
+    const std::uint64_t height = values[1];
+    const auto icon_w = static_cast<std::uint64_t>(ICON_SIZE);
+    ASSERT_EQ(width, height);
+    ASSERT_GE(width, icon_w);
+    ASSERT_EQ(width % icon_w, 0U) << "the icon's pixels are not square";
+    ASSERT_EQ(values.size(), 2 + width * height);
+    int wrong = 0;
+    for (std::uint64_t y = 0; y < height; ++y) {
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
+                                                 static_cast<int>(y * icon_w / height))];
+            const std::uint64_t argb = 0xFF000000U | (std::uint64_t{rgb.r} << 16) |
+                                       (std::uint64_t{rgb.g} << 8) | rgb.b;
+            wrong += values[2 + y * width + x] == argb ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the window's icon differ from the program's icon";
+}
 
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {
     testing::HeadlessRun run;

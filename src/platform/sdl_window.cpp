@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/sdl_window_icon.h"
+
 namespace coilix {
 
 namespace {
@@ -70,6 +72,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
+    set_window_icon(window);
     // SDL's own software renderer, drawing straight into the window, is the
     // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
     // few megabytes), and it keeps the window's pixels between presents, so
