@@ -587,6 +587,41 @@ TEST(SpeakerModel, InstantTonesAreHeard) {
     }
 }
 
+// A game thread held up between reading the clock and handing over its
+// calls (a busy machine) delivers changes whose place is already played. A
+// short tone must still sound for its own length, and the next one after it.
+TEST(SpeakerModel, ChangesThatArriveTooLateKeepTheirLengths) {
+    const ToneTiming timing{};
+    SpeakerModel model(raw_wave());
+    constexpr int FRAMES = 256;
+    const double period_ms = FRAMES / PER_MS;
+    std::vector<float> buffer(FRAMES);
+    std::vector<float> samples;
+    int period = 0;
+    const auto render_until = [&](double until_ms) {
+        for (; period * period_ms < until_ms; ++period) {
+            model.render(buffer, period * period_ms);
+            samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
+    };
+    render_until(200.0);
+    for (int click = 0; click < 3; ++click) {
+        // Stamped 40 ms before they reach the model: beyond the lead.
+        const double stamped_ms = period * period_ms - 40.0;
+        model.start_tone(500, 40.0 * click, stamped_ms);
+        model.stop_tone(40.0 * click, stamped_ms);
+        render_until(period * period_ms + 40.0);
+    }
+    render_until(period * period_ms + 100.0);
+
+    EXPECT_GT(model.stats().late_changes, 0);
+    const auto spans = sounding_spans(samples, 0.05f, 24);
+    ASSERT_EQ(spans.size(), 3u);
+    for (const Span& span : spans) {
+        EXPECT_NEAR(span.ms(), timing.lone_tone_ms, 0.1);
+    }
+}
+
 TEST(SpeakerModel, SilenceIsExactlyZero) {
     const Rendered r = play({wait(100), stop(), wait(100)}, FakeDevice{});
     EXPECT_TRUE(std::all_of(r.samples.begin(), r.samples.end(), [](float v) { return v == 0.0f; }));

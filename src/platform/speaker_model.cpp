@@ -70,10 +70,18 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
     const double first_time = synth_.time_samples();
     for (int i = 0; i < frames; ++i) {
         const auto due = static_cast<double>(synth_.next_sample_time());
-        while (pending_next_ < pending_.size() && pending_[pending_next_].position_samples <= due) {
-            const ToneEvent& event = pending_[pending_next_++];
+        while (pending_next_ < pending_.size() &&
+               pending_[pending_next_].position_samples + late_shift_samples_ <= due) {
+            ToneEvent event = pending_[pending_next_++];
+            event.position_samples += late_shift_samples_;
             if (event.position_samples < first_time) {
                 ++late;
+                // Its place is already played (the audio thread was held up
+                // longer than the lead): it sounds now, and the changes after
+                // it move along with it, so that a short tone keeps its
+                // length instead of shrinking to nothing between two samples.
+                late_shift_samples_ += due - event.position_samples;
+                event.position_samples = due;
             }
             if (event.from_silence) {
                 const double delay_ms =
@@ -91,6 +99,9 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
         std::fill(out.begin(), out.end(), 0.0f);
     }
     rendered_ += frames;
+    if (pending_next_ == pending_.size()) {
+        late_shift_samples_ = 0.0;  // caught up: later changes keep their own places
+    }
 
     const std::lock_guard lock(mutex_);
     stats_.rendered_samples = rendered_;

@@ -76,6 +76,7 @@ class SpeakerModel {
     // Audio thread only.
     std::vector<ToneEvent> pending_{};
     std::size_t pending_next_{0};
+    double late_shift_samples_{0.0};  // how far late changes have moved the queue
     SquareWaveSynth synth_;
     SpeakerFilter filter_;
     std::int64_t rendered_{0};
