@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_screen_geometry.h"
 #include "platform/frame_buffer.h"
+#include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
 #include "support/headless_run.h"
 
