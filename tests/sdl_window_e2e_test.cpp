@@ -24,6 +24,7 @@
 #include "platform/frame_buffer.h"
 #include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
+#include "platform/window_state.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -690,6 +691,70 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
         }
     }
     EXPECT_EQ(wrong, 0) << "pixels of the window's icon differ from the program's icon";
+}
+
+// Runs the game once in dir and ends it with Q, after `while_open` has had
+// the window; returns the window's geometry as xdotool saw it on opening.
+template <typename WhileOpen>
+std::string play_once(const VirtualDisplay& display, const testing::HeadlessRun& dir,
+                      std::vector<std::string> args, WhileOpen while_open) {
+    const pid_t game = start_game(display, dir, std::move(args));
+    if (game <= 0) {
+        return {};
+    }
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    if (window.empty()) {
+        return {};
+    }
+    // The geometry once the first screen is up, so the window is in place.
+    std::this_thread::sleep_for(500ms);
+    const std::string opened = display.run("xdotool getwindowgeometry " + window);
+    while_open(window);
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key q");
+    if (wait_for_exit(game, 10s)) {
+        reaper.pid = -1;
+    }
+    return opened.substr(opened.find('\n') + 1);
+}
+
+TEST(SdlWindowEndToEnd, TheWindowComesBackWhereAndAsItWasLeft) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun dir;  // also the data folder, by XDG_DATA_HOME
+
+    const std::string first = play_once(display, dir, {}, [&](const std::string& window) {
+        display.run("xdotool windowmove --sync " + window + " 100 50");
+        display.run("xdotool windowsize --sync " + window + " 700 500");
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_NE(first.find("Geometry: 960x720"), std::string::npos) << first;
+    const auto kept = testing::read_bytes(dir.dir() / "coilix" / "window.ini");
+    ASSERT_TRUE(kept) << "no window.ini in the data folder; " << dir.error_text();
+    const auto state = parse_window_state(std::string(kept->begin(), kept->end()));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->x, 100);
+    EXPECT_EQ(state->y, 50);
+    EXPECT_EQ(state->w, 700);
+    EXPECT_EQ(state->h, 500);
+    EXPECT_FALSE(state->fullscreen);
+
+    const std::string second = play_once(display, dir, {}, [](const std::string&) {});
+    EXPECT_NE(second.find("Position: 100,50"), std::string::npos) << second;
+    EXPECT_NE(second.find("Geometry: 700x500"), std::string::npos) << second;
+
+    // Turned off: a new window, and the kept state left as it was.
+    const std::string fresh =
+        play_once(display, dir, {"--remember_window", "no"}, [&](const std::string& window) {
+            display.run("xdotool windowmove --sync " + window + " 300 300");
+        });
+    EXPECT_NE(fresh.find("Geometry: 960x720"), std::string::npos) << fresh;
+    EXPECT_EQ(testing::read_bytes(dir.dir() / "coilix" / "window.ini"), kept);
 }
 
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
@@ -27,6 +29,8 @@ using Millis = std::chrono::duration<double, std::milli>;
 // finishes with a short spin that absorbs the sleep's own lateness.
 constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
+// The window-state file is a few short lines; anything longer is not ours.
+constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
 // Window events after which the window must be drawn again as a whole.
 bool uncovers_or_resizes(const SDL_WindowEvent& event) {
@@ -61,8 +65,13 @@ class SdlPlatform final : public Platform {
           script_(options.script),
           epoch_s_(options.epoch_s),
           data_folder_(options.data_folder),
+          window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
           sound_(options.settings.sound) {}
+
+    ~SdlPlatform() override { keep_window_state(); }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -143,6 +152,20 @@ class SdlPlatform final : public Platform {
     }
 
   private:
+    void keep_window_state() {
+        if (!window_state_folder_) {
+            return;
+        }
+        const std::string text = window_state_text(window_->state());
+        const FileWriteResult written = window_state_folder_->replace(
+            WINDOW_STATE_FILE,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (written.status != FileWriteStatus::ok) {
+            std::fprintf(stderr, "coilix: the window's place is not kept: %s\n",
+                         written.error.empty() ? "the file is read-only" : written.error.c_str());
+        }
+    }
+
     // The real keyboard counts once the replay has handed over all its keys.
     bool real_keyboard() const { return !script_ || script_->keys.empty(); }
 
@@ -282,6 +305,7 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     DataFolder data_folder_{};
+    std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
     SoundSettings sound_{};
     // Until the window manager says otherwise: a window without one, or one
@@ -334,7 +358,17 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.settings.display, error);
+    std::optional<WindowState> remembered;
+    if (options.window_state_folder) {
+        const FileReadResult read =
+            options.window_state_folder->read(WINDOW_STATE_FILE, MOST_WINDOW_STATE_BYTES);
+        if (read.status == FileReadStatus::ok) {
+            remembered = parse_window_state(std::string_view(
+                reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+        }
+    }
+    std::unique_ptr<SdlWindow> window =
+        SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {
         return nullptr;
     }
