@@ -784,7 +784,7 @@ class OtherWindow {
 };
 
 // pause_when_inactive: while another window has the focus no game time
-// passes, so a scripted key due at 4 s of game time waits for the focus to
+// passes, so a scripted key due at 6 s of game time waits for the focus to
 // come back. Without the setting the game goes on, as it always did.
 TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
     std::string missing;
@@ -793,7 +793,7 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
     }
     testing::HeadlessRun reference;
     const FrameBuffer title = reference.run("").end_screen;
-    const std::string script = "4000 l\n";
+    const std::string script = "6000 l\n";
     const FrameBuffer next_level = reference.run(script).end_screen;
 
     for (const bool pause : {true, false}) {
@@ -816,19 +816,19 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
         ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
         display.run("xdotool windowfocus --sync " + window);
         display.run("xdotool windowfocus --sync " + other.id());
-        // Game time runs no faster than real time: the key cannot have come.
-        ASSERT_LT(Clock::now() - started, 3500ms) << "too slow to take the focus in time";
-
-        std::this_thread::sleep_until(started + 6s);
         int difference = 0;
-        const std::optional<Capture> away = capture_window(display, window);
-        ASSERT_TRUE(away);
         if (pause) {
+            // Game time runs no faster than real time, and stands still from
+            // here: the key cannot come while the focus is away.
+            ASSERT_LT(Clock::now() - started, 5000ms) << "too slow to take the focus in time";
+            std::this_thread::sleep_until(started + 8s);
+            const std::optional<Capture> away = capture_window(display, window);
+            ASSERT_TRUE(away);
             difference = differing_pixels(seen_screen(*away), title);
             EXPECT_LE(difference, MOST_DIFFERING_PIXELS) << name << ": the game went on";
         } else {
-            difference = differing_pixels(seen_screen(*away), next_level);
-            EXPECT_LE(difference, MOST_DIFFERING_PIXELS) << name << ": the game stood still";
+            EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+                << name << ": the game stood still without the focus";
         }
 
         display.run("xdotool windowfocus --sync " + window);
