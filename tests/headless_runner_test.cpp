@@ -71,6 +71,9 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
         {{"--headless", "--script", "a_folder"}, "", "a_folder: it is a directory"},
         // An endless script is refused at its size limit, not read for ever.
         {{"--headless", "--script", "/dev/zero"}, "", "/dev/zero is larger than 64 MiB"},
+        {{"--headless", "--data-dir"}, "", "--data-dir"},
+        {{"--headless", "--data-dir", ""}, "", "--data-dir"},
+        {{"--headless", "--data-dir", "d", "--user-data"}, "", "--user-data"},
     };
     std::filesystem::create_directory(run.dir() / "a_folder");
     for (const Case& c : cases) {
