@@ -1,6 +1,7 @@
 #include "platform/sdl_window.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace coilix {
 
@@ -55,7 +56,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         usable = SDL_Rect{0, 0, 1024, 768};
     }
     const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the game's first screen is drawn in it, so that it never
+    // shows empty.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -66,49 +69,71 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
-    // SDL's own software renderer, drawing straight into the window, is the
-    // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
-    // few megabytes), and it keeps the window's pixels between presents, so
-    // that a tick redraws only the rows it changed. On a high-DPI display the
-    // GPU renderers reach the real pixels; SDL_RENDER_DRIVER in the environment
-    // still picks any renderer.
-    if (!has_extra_pixels(window)) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    // No vsync: a present must never hold up the game's waits.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) {
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (renderer == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        return nullptr;
-    }
-    std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
-    if (!result->make_frame_texture()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+    std::unique_ptr<SdlWindow> result(new SdlWindow(window, nullptr));
+    if (!result->use_window_surface() && !result->use_renderer(error)) {
         return nullptr;
     }
     if (fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
     }
-    // Black at once, rather than whatever the window held, until the game's
-    // first screen arrives.
-    result->draw();
     return result;
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer), pixel_format_(choose_pixel_format(window)) {
+// Our own drawing into the window's pixels needs a window whose pixels are the
+// display's and a 32-bit format with 8-bit channels; it needs no graphics
+// driver and keeps no texture, and only what changed goes to the display.
+bool SdlWindow::use_window_surface() {
+    if (has_extra_pixels(window_) || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+        return false;
+    }
+    const Uint32 format = SDL_GetWindowPixelFormat(window_);
+    int bits = 0;
+    Uint32 masks[4] = {0, 0, 0, 0};
+    if (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BYTESPERPIXEL(format) != PIXEL_BYTES ||
+        SDL_PixelFormatEnumToMasks(format, &bits, &masks[0], &masks[1], &masks[2], &masks[3]) ==
+            SDL_FALSE) {
+        return false;
+    }
+    // Each colour must fill one byte of its own: edges are mixed byte by byte.
+    for (const Uint32 mask : {masks[0], masks[1], masks[2]}) {
+        if (mask != 0xFFu && mask != 0xFF00u && mask != 0xFF0000u && mask != 0xFF000000u) {
+            return false;
+        }
+    }
+    // SDL would otherwise put a GPU texture behind the window's pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_GetWindowSurface(window_) != nullptr;
+}
+
+bool SdlWindow::use_renderer(std::string& error) {
+    // SDL's own software renderer, drawing straight into the window, needs no
+    // graphics driver; on a high-DPI display the GPU renderers reach the real
+    // pixels. SDL_RENDER_DRIVER in the environment still picks any renderer.
+    if (!has_extra_pixels(window_)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // No vsync: a present must never hold up the game's waits.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer_ == nullptr || !make_frame_texture()) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
         keeps_window_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    return true;
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), pixel_format_(choose_pixel_format(window)) {
     SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
     for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
         const Rgb& rgb = PALETTE[colour];
@@ -116,6 +141,9 @@ SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
     }
     SDL_FreeFormat(format);
     pixels_.fill(palette_[0]);
+    scaler_.set_colours(palette_);
+    first_changed_column_.fill(FrameBuffer::width);
+    end_changed_column_.fill(0);
 }
 
 SdlWindow::~SdlWindow() {
@@ -125,11 +153,16 @@ SdlWindow::~SdlWindow() {
     if (frame_texture_ != nullptr) {
         SDL_DestroyTexture(frame_texture_);
     }
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
     SDL_DestroyWindow(window_);
 }
 
 std::string SdlWindow::renderer_name() const {
+    if (renderer_ == nullptr) {
+        return "window pixels";
+    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
         return "unknown";
@@ -204,52 +237,151 @@ void SdlWindow::take(const FrameBuffer& frame) {
         const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
         const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
         const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        if (std::equal(from, from + FrameBuffer::width, to)) {
+        const auto [first_from, first_to] = std::mismatch(from, from + FrameBuffer::width, to);
+        if (first_from == from + FrameBuffer::width) {
             continue;
         }
-        std::copy(from, from + FrameBuffer::width, to);
-        std::transform(from, from + FrameBuffer::width,
-                       pixels_.begin() + static_cast<std::ptrdiff_t>(row),
-                       [this](std::uint8_t colour) { return palette_[colour & 3u]; });
-        changed_rows_[static_cast<std::size_t>(y)] = true;
+        const auto [last_from, last_to] = std::mismatch(
+            std::make_reverse_iterator(from + FrameBuffer::width), std::make_reverse_iterator(from),
+            std::make_reverse_iterator(to + FrameBuffer::width));
+        const auto first_x = static_cast<std::int16_t>(first_from - from);
+        const auto end_x = static_cast<std::int16_t>(last_from.base() - from);
+        std::copy(first_from, last_from.base(), first_to);
+        const auto index = static_cast<std::size_t>(y);
+        first_changed_column_[index] = std::min(first_changed_column_[index], first_x);
+        end_changed_column_[index] = std::max(end_changed_column_[index], end_x);
+        changed_rows_[index] = true;
+        any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
+        if (renderer_ != nullptr) {
+            std::transform(from, from + FrameBuffer::width,
+                           pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+                           [this](std::uint8_t colour) { return palette_[colour & 3u]; });
+        }
     }
-    if (last_changed >= 0) {
+    if (renderer_ != nullptr && last_changed >= 0) {
         upload_rows(first_changed, last_changed + 1);
     }
 }
 
 // The changed rows in runs, near runs joined: one band costs less than two
-// that almost touch.
+// that almost touch. Drawing into the window's pixels, a run covers only the
+// columns that changed, and rows far apart across join no run.
 SdlWindow::RowRuns SdlWindow::changed_runs() const {
     constexpr int JOIN_GAP_ROWS = 8;
+    constexpr int JOIN_GAP_COLUMNS = 16;
+    const bool by_columns = renderer_ == nullptr;
     RowRuns runs;
     for (int y = 0; y < FrameBuffer::height; ++y) {
-        if (!changed_rows_[static_cast<std::size_t>(y)]) {
+        const auto index = static_cast<std::size_t>(y);
+        if (!changed_rows_[index]) {
             continue;
         }
-        if (!runs.empty() && y - runs.back().end_row <= JOIN_GAP_ROWS) {
-            runs.back().end_row = y + 1;
+        const int first_x = by_columns ? first_changed_column_[index] : 0;
+        const int end_x = by_columns ? end_changed_column_[index] : FrameBuffer::width;
+        const auto joins = [&](const RowRun& run) {
+            return y - run.end_row <= JOIN_GAP_ROWS && first_x <= run.end_column + JOIN_GAP_COLUMNS &&
+                   end_x + JOIN_GAP_COLUMNS >= run.first_column;
+        };
+        const auto run = std::find_if(runs.rbegin(), runs.rend(), joins);
+        if (run != runs.rend()) {
+            run->end_row = y + 1;
+            run->first_column = std::min(run->first_column, first_x);
+            run->end_column = std::max(run->end_column, end_x);
         } else {
-            runs.push_back(RowRun{y, y + 1});
+            runs.push_back(RowRun{y, y + 1, first_x, end_x});
         }
     }
     return runs;
 }
 
+void SdlWindow::forget_changes(const RowRun& run) {
+    for (int y = run.first_row; y < run.end_row; ++y) {
+        const auto index = static_cast<std::size_t>(y);
+        changed_rows_[index] = false;
+        first_changed_column_[index] = FrameBuffer::width;
+        end_changed_column_[index] = 0;
+    }
+}
+
+void SdlWindow::forget_all_changes() {
+    forget_changes(RowRun{0, FrameBuffer::height});
+    any_row_changed_ = false;
+}
+
 void SdlWindow::targets_lost() {
+    if (renderer_ == nullptr) {
+        return;
+    }
     scale_rows({RowRun{0, FrameBuffer::height}});
     whole_window_due_ = true;
 }
 
 void SdlWindow::device_lost() {
+    if (renderer_ == nullptr) {
+        return;
+    }
     make_frame_texture();
     make_scaled_texture(std::max(geometry_.scale_factor, 1));
     whole_window_due_ = true;
 }
 
-void SdlWindow::draw() {
+void SdlWindow::draw(Clock::time_point deadline) {
+    if (!shown_on_screen_) {
+        SDL_ShowWindow(window_);
+        shown_on_screen_ = true;
+        whole_window_due_ = true;
+    }
+    if (renderer_ == nullptr) {
+        draw_to_surface(deadline);
+    } else {
+        draw_with_renderer();
+    }
+}
+
+void SdlWindow::draw_to_surface(Clock::time_point deadline) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        return;  // the window is being resized; its new pixels come with the next event
+    }
+    const ScreenGeometry geometry = fit_screen(surface->w, surface->h, 0, 0);
+    if (!same_geometry(geometry, geometry_) || scaler_.geometry().picture.w == 0) {
+        geometry_ = geometry;
+        scaler_.set_geometry(geometry);
+        whole_window_due_ = true;
+    }
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const int pitch_pixels = surface->pitch / PIXEL_BYTES;
+    if (whole_window_due_) {
+        SDL_FillRect(surface, nullptr, palette_[0]);
+        scaler_.draw(shown_, 0, FrameBuffer::height, 0, FrameBuffer::width, pixels, pitch_pixels);
+        SDL_UpdateWindowSurface(window_);
+        whole_window_due_ = false;
+        forget_all_changes();
+        return;
+    }
+    update_rects_.clear();
+    for (const RowRun& run : changed_runs()) {
+        if (!update_rects_.empty() && Clock::now() >= deadline) {
+            break;  // the rest follows in the next wait, the tick ends on time
+        }
+        const PixelRect rect = scaler_.draw(shown_, run.first_row, run.end_row, run.first_column,
+                                            run.end_column, pixels, pitch_pixels);
+        forget_changes(run);
+        if (rect.w > 0 && rect.h > 0) {
+            update_rects_.push_back(SDL_Rect{rect.x, rect.y, rect.w, rect.h});
+        }
+    }
+    any_row_changed_ = std::find(changed_rows_.begin(), changed_rows_.end(), true) !=
+                       changed_rows_.end();
+    if (!update_rects_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(),
+                                     static_cast<int>(update_rects_.size()));
+    }
+}
+
+void SdlWindow::draw_with_renderer() {
     int output_w = 0;
     int output_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
@@ -271,7 +403,7 @@ void SdlWindow::draw() {
         draw_whole();
     }
     whole_window_due_ = false;
-    changed_rows_.fill(false);
+    forget_all_changes();
 }
 
 // Shrinks and presents only the bands of rows that changed. False when that
