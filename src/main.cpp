@@ -12,7 +12,7 @@
 
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/program.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 #include "scores_fixtures.h"
 #include "support/headless_run.h"
 

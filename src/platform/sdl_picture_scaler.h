@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sdl_screen_geometry.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 

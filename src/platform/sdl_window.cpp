@@ -1,6 +1,7 @@
 #include "platform/sdl_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace coilix {
@@ -57,11 +58,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
     }
     const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
     // Hidden until the game's first screen is drawn in it, so that it never
-    // shows empty.
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    // shows empty. A fullscreen start also switches it before it is shown:
+    // the window that fullscreen returns to is the one a windowed start would
+    // have had.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
     if (window == nullptr) {
@@ -74,7 +74,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     if (fullscreen) {
-        SDL_ShowCursor(SDL_DISABLE);
+        result->set_fullscreen(true);
     }
     return result;
 }
@@ -133,7 +133,10 @@ bool SdlWindow::use_renderer(std::string& error) {
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer), pixel_format_(choose_pixel_format(window)) {
+    : window_(window),
+      renderer_(renderer),
+      fullscreen_(window),
+      pixel_format_(choose_pixel_format(window)) {
     SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
     for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
         const Rgb& rgb = PALETTE[colour];
@@ -450,9 +453,13 @@ void SdlWindow::draw_whole() {
 }
 
 void SdlWindow::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-        SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    set_fullscreen(!fullscreen_.active());
+}
+
+void SdlWindow::set_fullscreen(bool fullscreen) {
+    std::string error;
+    if (!fullscreen_.set(fullscreen, error)) {
+        std::fprintf(stderr, "coilix: %s; staying in the window\n", error.c_str());
     }
     whole_window_due_ = true;
 }

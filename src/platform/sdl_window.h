@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl_fullscreen.h"
 #include "platform/sdl_picture_scaler.h"
 #include "platform/sdl_screen_geometry.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 
@@ -48,6 +49,9 @@ class SdlWindow {
     void targets_lost();
     void device_lost();
     void toggle_fullscreen();
+    // Where fullscreen cannot be had, the window stays and one line on
+    // standard error says why.
+    void set_fullscreen(bool fullscreen);
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
@@ -79,6 +83,7 @@ class SdlWindow {
 
     SDL_Window* window_{nullptr};
     SDL_Renderer* renderer_{nullptr};  // none while the window's own pixels are drawn
+    FullscreenSwitch fullscreen_;
     bool shown_on_screen_{false};
     PictureScaler scaler_{};
     std::vector<SDL_Rect> update_rects_{};
