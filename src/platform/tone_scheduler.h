@@ -20,8 +20,9 @@ struct ToneTiming {
     // where moving the mapping cannot be heard.
     double resync_tolerance_ms{4.0};
     // A device with long buffers needs more lead than lead_ms: at least one
-    // buffer plus this margin, which covers a callback that comes early by up
-    // to half of it.
+    // buffer plus this margin for callbacks that come early. Only below one
+    // buffer plus a quarter of it is the mapping set afresh mid-tone: the
+    // device clock's estimate wobbles by a millisecond or two.
     double buffer_margin_ms{4.0};
     // Tones that the game starts and ends in the same instant (no wait between)
     // took the original machine's drawing time; they get a length of their own.
