@@ -10,15 +10,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
 
-#include "platform/posix_files.h"
+#include "platform/data_folder.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
@@ -40,6 +42,8 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 // How precisely the kernel may wake this thread; its default (50 us) would be
 // late by that much on every wait.
 constexpr unsigned long TIMER_SLACK_NS = 1000;
+// The window-state file is a few short lines; anything longer is not ours.
+constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
 // Window events after which the window must be drawn again as a whole.
 bool uncovers_or_resizes(const SDL_WindowEvent& event) {
@@ -89,7 +93,15 @@ class SdlPlatform final : public Platform {
         : library_(std::move(library)),
           window_(std::move(window)),
           script_(options.script),
-          epoch_s_(options.epoch_s) {}
+          epoch_s_(options.epoch_s),
+          data_folder_(options.data_folder),
+          window_state_folder_(options.window_state_folder),
+          focus_(options.settings.focus),
+          sound_(options.settings.sound) {}
+
+    ~SdlPlatform() override { keep_window_state(); }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -172,15 +184,29 @@ class SdlPlatform final : public Platform {
     }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
-        return read_whole_file(name, max_bytes);
+        return data_folder_.read(name, max_bytes);
     }
 
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override {
-        return replace_whole_file(name, bytes);
+        return data_folder_.replace(name, bytes);
     }
 
   private:
+    void keep_window_state() {
+        if (!window_state_folder_) {
+            return;
+        }
+        const std::string text = window_state_text(window_->state());
+        const FileWriteResult written = window_state_folder_->replace(
+            WINDOW_STATE_FILE,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (written.status != FileWriteStatus::ok) {
+            std::fprintf(stderr, "coilix: the window's place is not kept: %s\n",
+                         written.error.empty() ? "the file is read-only" : written.error.c_str());
+        }
+    }
+
     // The real keyboard counts once the replay has handed over all its keys.
     bool real_keyboard() const { return !script_ || script_->keys.empty(); }
 
@@ -206,6 +232,10 @@ class SdlPlatform final : public Platform {
                 if (uncovers_or_resizes(event.window)) {
                     window_->invalidate();
                     draw_pending_ = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
@@ -255,9 +285,19 @@ class SdlPlatform final : public Platform {
     // until the first screen is up, unless a tone comes first.
     SdlSpeaker& speaker() {
         if (!speaker_) {
-            speaker_ = std::make_unique<SdlSpeaker>();
+            speaker_ = std::make_unique<SdlSpeaker>(sound_);
+            speaker_->set_muted(muted());
         }
         return *speaker_;
+    }
+
+    bool muted() const { return focus_.mute_when_inactive && !has_focus_; }
+
+    void focus_changed(bool has_focus) {
+        has_focus_ = has_focus;
+        if (speaker_) {
+            speaker_->set_muted(muted());
+        }
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
@@ -305,6 +345,13 @@ class SdlPlatform final : public Platform {
     PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    DataFolder data_folder_{};
+    std::optional<DataFolder> window_state_folder_{};
+    FocusSettings focus_{};
+    SoundSettings sound_{};
+    // Until the window manager says otherwise: a window without one, or one
+    // that opened behind another, still plays as it always did.
+    bool has_focus_{true};
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
@@ -365,7 +412,17 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
+    std::optional<WindowState> remembered;
+    if (options.window_state_folder) {
+        const FileReadResult read =
+            options.window_state_folder->read(WINDOW_STATE_FILE, MOST_WINDOW_STATE_BYTES);
+        if (read.status == FileReadStatus::ok) {
+            remembered = parse_window_state(std::string_view(
+                reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+        }
+    }
+    std::unique_ptr<SdlWindow> window =
+        SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {
         return nullptr;
     }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
+
+#include "platform/sdl_window_icon.h"
 
 namespace coilix {
 
@@ -17,8 +18,9 @@ constexpr int PIXEL_BYTES = 4;
 constexpr int ROW_BYTES = FrameBuffer::width * PIXEL_BYTES;
 
 bool same_geometry(const ScreenGeometry& a, const ScreenGeometry& b) {
-    return a.scale_factor == b.scale_factor && a.picture.x == b.picture.x &&
-           a.picture.y == b.picture.y && a.picture.w == b.picture.w && a.picture.h == b.picture.h;
+    return a.scale_factor == b.scale_factor && a.linear == b.linear && a.scanlines == b.scanlines &&
+           a.picture.x == b.picture.x && a.picture.y == b.picture.y && a.picture.w == b.picture.w &&
+           a.picture.h == b.picture.h;
 }
 
 // A 32-bit format the window can take without conversion, if it has one.
@@ -51,26 +53,69 @@ bool has_extra_pixels(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
+                                           const std::optional<WindowState>& remembered,
+                                           std::string& error) {
+    int display = settings.display;
+    if (display >= SDL_GetNumVideoDisplays()) {
+        std::fprintf(stderr, "coilix: there is no display %d; opening on display 0\n", display);
+        display = 0;
+    }
+    SDL_Rect bounds{0, 0, 0, 0};
+    const bool back_as_left = remembered && remembered->display < SDL_GetNumVideoDisplays() &&
+                              SDL_GetDisplayBounds(remembered->display, &bounds) == 0 &&
+                              remembered->w >= MIN_WINDOW_W && remembered->h >= MIN_WINDOW_H &&
+                              fits_display(*remembered, bounds.x, bounds.y, bounds.w, bounds.h);
+    if (back_as_left) {
+        display = remembered->display;
+    }
+    const bool fullscreen = settings.fullscreen || (remembered && remembered->fullscreen);
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = SDL_Rect{0, 0, 1024, 768};
     }
-    const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
+    const WindowSize first_size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const SDL_Rect place =
+        back_as_left ? SDL_Rect{remembered->x, remembered->y, remembered->w, remembered->h}
+                     : SDL_Rect{centred, centred, first_size.w, first_size.h};
     // Hidden until the game's first screen is drawn in it, so that it never
     // shows empty. A fullscreen start also switches it before it is shown:
     // the window that fullscreen returns to is the one a windowed start would
     // have had.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, place.x, place.y, place.w, place.h, flags);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
-    std::unique_ptr<SdlWindow> result(new SdlWindow(window, nullptr));
-    if (!result->use_window_surface() && !result->use_renderer(error)) {
+    set_window_icon(window);
+    // SDL's own software renderer, drawing straight into the window, is the
+    // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
+    // few megabytes), and it keeps the window's pixels between presents, so
+    // that a tick redraws only the rows it changed. On a high-DPI display the
+    // GPU renderers reach the real pixels; SDL_RENDER_DRIVER in the environment
+    // still picks any renderer.
+    if (!has_extra_pixels(window)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // No vsync: a present must never hold up the game's waits.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
+    result->settings_ = settings;
+    if (!result->make_frame_texture()) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
     if (fullscreen) {
@@ -79,64 +124,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
     return result;
 }
 
-// Our own drawing into the window's pixels needs a window whose pixels are the
-// display's and a 32-bit format with 8-bit channels; it needs no graphics
-// driver and keeps no texture, and only what changed goes to the display.
-bool SdlWindow::use_window_surface() {
-    if (has_extra_pixels(window_) || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
-        return false;
-    }
-    const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    int bits = 0;
-    Uint32 masks[4] = {0, 0, 0, 0};
-    if (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BYTESPERPIXEL(format) != PIXEL_BYTES ||
-        SDL_PixelFormatEnumToMasks(format, &bits, &masks[0], &masks[1], &masks[2], &masks[3]) ==
-            SDL_FALSE) {
-        return false;
-    }
-    // Each colour must fill one byte of its own: edges are mixed byte by byte.
-    for (const Uint32 mask : {masks[0], masks[1], masks[2]}) {
-        if (mask != 0xFFu && mask != 0xFF00u && mask != 0xFF0000u && mask != 0xFF000000u) {
-            return false;
-        }
-    }
-    // SDL would otherwise put a GPU texture behind the window's pixels.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_GetWindowSurface(window_) != nullptr;
-}
-
-bool SdlWindow::use_renderer(std::string& error) {
-    // SDL's own software renderer, drawing straight into the window, needs no
-    // graphics driver; on a high-DPI display the GPU renderers reach the real
-    // pixels. SDL_RENDER_DRIVER in the environment still picks any renderer.
-    if (!has_extra_pixels(window_)) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    // No vsync: a present must never hold up the game's waits.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) {
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (renderer_ == nullptr || !make_frame_texture()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window),
+      renderer_(renderer),
+      fullscreen_(window),
+      pixel_format_(choose_pixel_format(window)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
         keeps_window_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
-    return true;
-}
-
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window),
-      renderer_(renderer),
-      fullscreen_(window),
-      pixel_format_(choose_pixel_format(window)) {
     SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
     for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
         const Rgb& rgb = PALETTE[colour];
@@ -144,9 +142,6 @@ SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
     }
     SDL_FreeFormat(format);
     pixels_.fill(palette_[0]);
-    scaler_.set_colours(palette_);
-    first_changed_column_.fill(FrameBuffer::width);
-    end_changed_column_.fill(0);
 }
 
 SdlWindow::~SdlWindow() {
@@ -156,16 +151,11 @@ SdlWindow::~SdlWindow() {
     if (frame_texture_ != nullptr) {
         SDL_DestroyTexture(frame_texture_);
     }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
+    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
 std::string SdlWindow::renderer_name() const {
-    if (renderer_ == nullptr) {
-        return "window pixels";
-    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
         return "unknown";
@@ -201,7 +191,8 @@ bool SdlWindow::make_scaled_texture(int factor) {
         scaled_texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
                                             FrameBuffer::width * f, FrameBuffer::height * f);
         if (scaled_texture_ != nullptr) {
-            SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+            SDL_SetTextureScaleMode(scaled_texture_,
+                                    geometry_.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(scaled_texture_, SDL_BLENDMODE_NONE);
             scaled_factor_ = f;
             scale_rows({RowRun{0, FrameBuffer::height}});
@@ -240,162 +231,71 @@ void SdlWindow::take(const FrameBuffer& frame) {
         const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
         const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
         const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        const auto [first_from, first_to] = std::mismatch(from, from + FrameBuffer::width, to);
-        if (first_from == from + FrameBuffer::width) {
+        if (std::equal(from, from + FrameBuffer::width, to)) {
             continue;
         }
-        const auto [last_from, last_to] = std::mismatch(
-            std::make_reverse_iterator(from + FrameBuffer::width), std::make_reverse_iterator(from),
-            std::make_reverse_iterator(to + FrameBuffer::width));
-        const auto first_x = static_cast<std::int16_t>(first_from - from);
-        const auto end_x = static_cast<std::int16_t>(last_from.base() - from);
-        std::copy(first_from, last_from.base(), first_to);
-        const auto index = static_cast<std::size_t>(y);
-        first_changed_column_[index] = std::min(first_changed_column_[index], first_x);
-        end_changed_column_[index] = std::max(end_changed_column_[index], end_x);
-        changed_rows_[index] = true;
+        std::copy(from, from + FrameBuffer::width, to);
+        std::transform(from, from + FrameBuffer::width,
+                       pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+                       [this](std::uint8_t colour) { return palette_[colour & 3u]; });
+        changed_rows_[static_cast<std::size_t>(y)] = true;
         any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
-        if (renderer_ != nullptr) {
-            std::transform(from, from + FrameBuffer::width,
-                           pixels_.begin() + static_cast<std::ptrdiff_t>(row),
-                           [this](std::uint8_t colour) { return palette_[colour & 3u]; });
-        }
     }
-    if (renderer_ != nullptr && last_changed >= 0) {
+    if (last_changed >= 0) {
         upload_rows(first_changed, last_changed + 1);
     }
 }
 
 // The changed rows in runs, near runs joined: one band costs less than two
-// that almost touch. Drawing into the window's pixels, a run covers only the
-// columns that changed, and rows far apart across join no run.
+// that almost touch.
 SdlWindow::RowRuns SdlWindow::changed_runs() const {
     constexpr int JOIN_GAP_ROWS = 8;
-    constexpr int JOIN_GAP_COLUMNS = 16;
-    const bool by_columns = renderer_ == nullptr;
     RowRuns runs;
     for (int y = 0; y < FrameBuffer::height; ++y) {
-        const auto index = static_cast<std::size_t>(y);
-        if (!changed_rows_[index]) {
+        if (!changed_rows_[static_cast<std::size_t>(y)]) {
             continue;
         }
-        const int first_x = by_columns ? first_changed_column_[index] : 0;
-        const int end_x = by_columns ? end_changed_column_[index] : FrameBuffer::width;
-        const auto joins = [&](const RowRun& run) {
-            return y - run.end_row <= JOIN_GAP_ROWS && first_x <= run.end_column + JOIN_GAP_COLUMNS &&
-                   end_x + JOIN_GAP_COLUMNS >= run.first_column;
-        };
-        const auto run = std::find_if(runs.rbegin(), runs.rend(), joins);
-        if (run != runs.rend()) {
-            run->end_row = y + 1;
-            run->first_column = std::min(run->first_column, first_x);
-            run->end_column = std::max(run->end_column, end_x);
+        if (!runs.empty() && y - runs.back().end_row <= JOIN_GAP_ROWS) {
+            runs.back().end_row = y + 1;
         } else {
-            runs.push_back(RowRun{y, y + 1, first_x, end_x});
+            runs.push_back(RowRun{y, y + 1});
         }
     }
     return runs;
 }
 
-void SdlWindow::forget_changes(const RowRun& run) {
-    for (int y = run.first_row; y < run.end_row; ++y) {
-        const auto index = static_cast<std::size_t>(y);
-        changed_rows_[index] = false;
-        first_changed_column_[index] = FrameBuffer::width;
-        end_changed_column_[index] = 0;
-    }
-}
-
-void SdlWindow::forget_all_changes() {
-    forget_changes(RowRun{0, FrameBuffer::height});
-    any_row_changed_ = false;
-}
-
 void SdlWindow::targets_lost() {
-    if (renderer_ == nullptr) {
-        return;
-    }
     scale_rows({RowRun{0, FrameBuffer::height}});
     whole_window_due_ = true;
 }
 
 void SdlWindow::device_lost() {
-    if (renderer_ == nullptr) {
-        return;
-    }
     make_frame_texture();
     make_scaled_texture(std::max(geometry_.scale_factor, 1));
     whole_window_due_ = true;
 }
 
-void SdlWindow::draw(Clock::time_point deadline) {
+void SdlWindow::draw(Clock::time_point /*deadline*/) {
     if (!shown_on_screen_) {
         SDL_ShowWindow(window_);
         shown_on_screen_ = true;
         whole_window_due_ = true;
     }
-    if (renderer_ == nullptr) {
-        draw_to_surface(deadline);
-    } else {
-        draw_with_renderer();
-    }
-}
-
-void SdlWindow::draw_to_surface(Clock::time_point deadline) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) {
-        return;  // the window is being resized; its new pixels come with the next event
-    }
-    const ScreenGeometry geometry = fit_screen(surface->w, surface->h, 0, 0);
-    if (!same_geometry(geometry, geometry_) || scaler_.geometry().picture.w == 0) {
-        geometry_ = geometry;
-        scaler_.set_geometry(geometry);
-        whole_window_due_ = true;
-    }
-    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-    const int pitch_pixels = surface->pitch / PIXEL_BYTES;
-    if (whole_window_due_) {
-        SDL_FillRect(surface, nullptr, palette_[0]);
-        scaler_.draw(shown_, 0, FrameBuffer::height, 0, FrameBuffer::width, pixels, pitch_pixels);
-        SDL_UpdateWindowSurface(window_);
-        whole_window_due_ = false;
-        forget_all_changes();
-        return;
-    }
-    update_rects_.clear();
-    for (const RowRun& run : changed_runs()) {
-        if (!update_rects_.empty() && Clock::now() >= deadline) {
-            break;  // the rest follows in the next wait, the tick ends on time
-        }
-        const PixelRect rect = scaler_.draw(shown_, run.first_row, run.end_row, run.first_column,
-                                            run.end_column, pixels, pitch_pixels);
-        forget_changes(run);
-        if (rect.w > 0 && rect.h > 0) {
-            update_rects_.push_back(SDL_Rect{rect.x, rect.y, rect.w, rect.h});
-        }
-    }
-    any_row_changed_ = std::find(changed_rows_.begin(), changed_rows_.end(), true) !=
-                       changed_rows_.end();
-    if (!update_rects_.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(),
-                                     static_cast<int>(update_rects_.size()));
-    }
-}
-
-void SdlWindow::draw_with_renderer() {
     int output_w = 0;
     int output_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
         SDL_GetWindowSize(window_, &output_w, &output_h);
     }
-    const ScreenGeometry geometry = fit_screen(output_w, output_h, max_texture_w_, max_texture_h_);
+    const ScreenGeometry geometry =
+        fit_screen(output_w, output_h, max_texture_w_, max_texture_h_, settings_);
+    const bool filter_changed = geometry.linear != geometry_.linear;
     if (!same_geometry(geometry, geometry_)) {
         whole_window_due_ = true;
         geometry_ = geometry;
     }
-    if (asked_factor_ != geometry_.scale_factor) {
+    if (asked_factor_ != geometry_.scale_factor || filter_changed) {
         make_scaled_texture(geometry_.scale_factor);
         whole_window_due_ = true;
     }
@@ -406,7 +306,8 @@ void SdlWindow::draw_with_renderer() {
         draw_whole();
     }
     whole_window_due_ = false;
-    forget_all_changes();
+    any_row_changed_ = false;
+    changed_rows_.fill(false);
 }
 
 // Shrinks and presents only the bands of rows that changed. False when that
@@ -437,6 +338,7 @@ bool SdlWindow::draw_bands(const RowRuns& runs) {
         const SDL_Rect to{picture.x, picture.y + band.first_picture_row, picture.w,
                           band.end_picture_row - band.first_picture_row};
         SDL_RenderCopy(renderer_, scaled_texture_, &from, &to);
+        draw_scanlines(to.y, to.y + to.h);
     }
     SDL_RenderPresent(renderer_);
     return true;
@@ -449,7 +351,39 @@ void SdlWindow::draw_whole() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, scaled_texture_ != nullptr ? scaled_texture_ : frame_texture_,
                    nullptr, &to);
+    draw_scanlines(to.y, to.y + to.h);
     SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::draw_scanlines(int from_y, int to_y) {
+    if (!geometry_.scanlines) {
+        return;
+    }
+    // Half the light, as the gap between a CRT's lines lets through.
+    constexpr Uint8 SCANLINE_ALPHA = 128;
+    std::vector<SDL_Rect> lines;
+    for (int row = 0; row < FrameBuffer::height; ++row) {
+        const int y = scanline_y(geometry_, row);
+        if (y >= from_y && y < to_y) {
+            lines.push_back(SDL_Rect{geometry_.picture.x, y, geometry_.picture.w, 1});
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SCANLINE_ALPHA);
+    SDL_RenderFillRects(renderer_, lines.data(), static_cast<int>(lines.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
+
+WindowState SdlWindow::state() const {
+    const SDL_Rect place = fullscreen_.windowed_rect();
+    WindowState state;
+    state.x = place.x;
+    state.y = place.y;
+    state.w = place.w;
+    state.h = place.h;
+    state.display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    state.fullscreen = fullscreen_.active();
+    return state;
 }
 
 void SdlWindow::toggle_fullscreen() {

@@ -6,30 +6,30 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/sdl_fullscreen.h"
-#include "platform/sdl_picture_scaler.h"
-#include "platform/sdl_screen_geometry.h"
 #include "platform/frame_buffer.h"
+#include "platform/sdl_fullscreen.h"
+#include "platform/sdl_screen_geometry.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
 // The window and what is drawn in it: the last screen handed over, scaled to
 // 4:3 and letterboxed in black.
-//
-// Drawn by our own scaler straight into the window's pixels, of which only the
-// rectangles a tick changed go to the display. A renderer (SDL's GPU ones)
-// draws instead on a high-DPI display, where the window's pixels are not the
-// display's, or when SDL_RENDER_DRIVER asks for one.
 class SdlWindow {
   public:
     using Clock = std::chrono::steady_clock;
 
     // Needs SDL's video subsystem. Empty, with error set to one line, when no
     // window or renderer can be made.
-    static std::unique_ptr<SdlWindow> open(bool fullscreen, std::string& error);
+    // remembered: the window as the player last left it, put back when it
+    // still fits a display.
+    static std::unique_ptr<SdlWindow> open(const DisplaySettings& settings,
+                                           const std::optional<WindowState>& remembered,
+                                           std::string& error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -39,7 +39,6 @@ class SdlWindow {
     void take(const FrameBuffer& frame);
     // Brings the window up to date: the changed rows, or all of it after
     // invalidate(). The window shows with its first screen already drawn.
-    // Changes still to draw when the deadline comes wait for the next draw().
     void draw(Clock::time_point deadline = Clock::time_point::max());
     // True while changes wait for a draw().
     bool draw_due() const { return whole_window_due_ || any_row_changed_; }
@@ -52,6 +51,8 @@ class SdlWindow {
     // Where fullscreen cannot be had, the window stays and one line on
     // standard error says why.
     void set_fullscreen(bool fullscreen);
+    // The window as it stands, to put it back so next time.
+    WindowState state() const;
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
@@ -59,34 +60,26 @@ class SdlWindow {
 
   private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
-    bool use_window_surface();
-    bool use_renderer(std::string& error);
-    void draw_to_surface(Clock::time_point deadline);
-    void draw_with_renderer();
     bool make_frame_texture();
     bool make_scaled_texture(int factor);
     struct RowRun {
         int first_row{0};
         int end_row{0};
-        int first_column{FrameBuffer::width};
-        int end_column{0};
     };
     using RowRuns = std::vector<RowRun>;
 
     void upload_rows(int first_row, int end_row);
     void scale_rows(const RowRuns& runs);
     RowRuns changed_runs() const;
-    void forget_changes(const RowRun& run);
-    void forget_all_changes();
     bool draw_bands(const RowRuns& runs);
     void draw_whole();
+    // The dark lines over the window rows [from_y, to_y), when they are due.
+    void draw_scanlines(int from_y, int to_y);
 
     SDL_Window* window_{nullptr};
-    SDL_Renderer* renderer_{nullptr};  // none while the window's own pixels are drawn
+    DisplaySettings settings_{};
+    SDL_Renderer* renderer_{nullptr};
     FullscreenSwitch fullscreen_;
-    bool shown_on_screen_{false};
-    PictureScaler scaler_{};
-    std::vector<SDL_Rect> update_rects_{};
     Uint32 pixel_format_{SDL_PIXELFORMAT_ARGB8888};
     std::array<std::uint32_t, 4> palette_{};  // the four colours in pixel_format_
     SDL_Texture* frame_texture_{nullptr};     // 320 x 200, as the game drew it
@@ -99,12 +92,10 @@ class SdlWindow {
     // only the rows that changed need drawing again.
     bool keeps_window_pixels_{false};
     bool whole_window_due_{true};
-    // Screen rows changed since the last draw(), not yet shown, and the
-    // columns that changed in them.
-    std::array<bool, FrameBuffer::height> changed_rows_{};
-    std::array<std::int16_t, FrameBuffer::height> first_changed_column_{};
-    std::array<std::int16_t, FrameBuffer::height> end_changed_column_{};
+    bool shown_on_screen_{false};
     bool any_row_changed_{false};
+    // Screen rows changed since the last draw(), not yet blown up / shown.
+    std::array<bool, FrameBuffer::height> changed_rows_{};
     ScreenGeometry geometry_{};
     FrameBuffer shown_{};
     std::array<std::uint32_t, FrameBuffer::width * FrameBuffer::height> pixels_{};

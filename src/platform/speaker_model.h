@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/audio_clock.h"
+#include "platform/settings.h"
 #include "platform/shared_snapshot.h"
 #include "platform/speaker_filter.h"
 #include "platform/spsc_queue.h"
@@ -25,6 +26,10 @@ struct SpeakerSettings {
     double band_high_hz{4300.0};
     ToneTiming timing{};
 };
+
+// The model's settings for the player's sound choices: the default volume is
+// the level the speaker always had.
+SpeakerSettings speaker_settings_for(const SoundSettings& sound, int sample_rate_hz);
 
 struct SpeakerStats {
     std::int64_t rendered_samples{0};
@@ -65,10 +70,15 @@ class SpeakerModel {
     // Audio thread: the device wants out.size() samples, asked for at real_time_ms.
     void render(std::span<float> out, double real_time_ms);
 
+    // Any thread. Muted, the wave goes on being made, unheard, so that the
+    // tones stay in step with the game when the sound comes back.
+    void set_muted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+
   private:
     void post(int freq_hz, double game_time_ms, double real_time_ms);
 
     SpeakerSettings settings_;
+    std::atomic<bool> muted_{false};
 
     // Between the threads.
     SpscQueue<ToneEvent, QUEUE_CAPACITY> queue_{};
