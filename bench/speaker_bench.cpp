@@ -206,7 +206,7 @@ void bench_delay(int tones) {
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SdlSpeaker speaker;
+    SdlSpeaker speaker{SoundSettings{}};
     if (!speaker.has_sound()) {
         std::printf("  SDL: no audio device\n");
         return;
