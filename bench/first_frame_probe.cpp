@@ -1,6 +1,9 @@
-// Starts a program and measures how long it takes until its window named
-// Coilix shows something other than black. Talks to the X server directly, so
-// that the probe's own cost stays small next to what it measures.
+// Starts a program and measures how long it takes until its window (named
+// Coilix, or as --name says) is on screen and until it shows something other
+// than black. Talks to the X server directly, so that the probe's own cost
+// stays small next to what it measures.
+//
+//   first_frame_probe [--name WINDOW_NAME] PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/wait.h>
@@ -42,7 +45,14 @@ Window find_window(Display* display, Window under, const char* name) {
     return found;
 }
 
-// True once any pixel of the window's top band is not black.
+bool is_viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// True once any pixel of the window's top band is not black (or, for a
+// window that is mostly white, not white).
 bool shows_something(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 ||
@@ -55,10 +65,14 @@ bool shows_something(Display* display, Window window) {
     if (image == nullptr) {
         return false;
     }
+    // The background is the colour of the first pixel; anything else is drawing.
+    const unsigned long background = XGetPixel(image, 0, 0) & 0xFFFFFF;
     bool found = false;
     for (unsigned int y = 0; y < h && !found; y += 2) {
         for (unsigned int x = 0; x < w && !found; x += 2) {
-            found = (XGetPixel(image, static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) != 0;
+            const unsigned long pixel =
+                XGetPixel(image, static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
+            found = pixel != background || (background != 0 && background != 0xFFFFFF);
         }
     }
     XDestroyImage(image);
@@ -72,8 +86,14 @@ int ignore_x_errors(Display*, XErrorEvent*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* name = "Coilix";
+    if (argc > 2 && std::strcmp(argv[1], "--name") == 0) {
+        name = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame_probe PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: first_frame_probe [--name WINDOW_NAME] PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -92,11 +112,13 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
     Window window = 0;
-    double window_ms = 0;
+    double window_ms = -1;
     double frame_ms = -1;
     while (elapsed_ms() < 10'000) {
         if (window == 0) {
-            window = find_window(display, DefaultRootWindow(display), "Coilix");
+            window = find_window(display, DefaultRootWindow(display), name);
+        }
+        if (window != 0 && window_ms < 0 && is_viewable(display, window)) {
             window_ms = elapsed_ms();
         }
         if (window != 0 && shows_something(display, window)) {
@@ -112,6 +134,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_frame_probe: nothing showed within 10 s\n");
         return 1;
     }
-    std::printf("window after %.1f ms, first frame on screen after %.1f ms\n", window_ms, frame_ms);
+    std::printf("window on screen after %.1f ms, first frame on screen after %.1f ms\n", window_ms,
+                frame_ms);
     return 0;
 }

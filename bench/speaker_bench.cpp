@@ -3,13 +3,17 @@
 //
 //   speaker_bench [seconds-of-sound]
 //
-// The delay part opens the SDL audio device named by SDL_AUDIODRIVER (the
-// disk driver writing to /dev/null when none is given and none opens).
+// The delay part plays tones into a steady device of its own (a thread that
+// asks for samples exactly on time, as a sound card's clock would), then
+// through the SDL audio device named by SDL_AUDIODRIVER (the disk driver
+// writing to /dev/null when none is given and none opens; it paces itself
+// with sleeps of whole milliseconds, so it runs about 4 % fast and unevenly).
 
 #include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +102,103 @@ void bench_render(double seconds) {
     }
 }
 
+double now_ms(std::chrono::steady_clock::time_point origin) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin)
+        .count();
+}
+
+void report_delays(const char* what, std::vector<double> delays, const SpeakerStats& s) {
+    std::sort(delays.begin(), delays.end());
+    std::printf("  %s: %zu tones: median %.1f ms, max %.1f ms (late changes %lld, resyncs %lld)\n",
+                what, delays.size(), delays[delays.size() / 2], s.max_start_delay_ms,
+                static_cast<long long>(s.late_changes), static_cast<long long>(s.resyncs));
+}
+
+// The game's side: tones of 60 ms with 40 ms of silence between, each wait
+// ending on an absolute schedule as the window's waits do, so that game time
+// keeps step with real time.
+template <typename Start, typename Stop, typename Stats>
+std::vector<double> play_tones(int tones, Start start, Stop stop, Stats stats) {
+    std::vector<double> delays;
+    auto deadline = std::chrono::steady_clock::now();
+    double game_ms = 0.0;
+    for (int i = 0; i < tones; ++i) {
+        start(440 + i, game_ms);
+        deadline += std::chrono::milliseconds(60);
+        std::this_thread::sleep_until(deadline);
+        game_ms += 60.0;
+        delays.push_back(stats().last_start_delay_ms);
+        stop(game_ms);
+        deadline += std::chrono::milliseconds(40);
+        std::this_thread::sleep_until(deadline);
+        game_ms += 40.0;
+    }
+    return delays;
+}
+
+// The model alone on a virtual clock: a device whose callbacks come exactly
+// on time and a game whose calls come exactly at their game time. What the
+// delay and the resyncs are when nothing else runs on the machine.
+void bench_delay_virtual(int tones) {
+    SpeakerModel model{SpeakerSettings{}};
+    std::vector<float> buffer(FRAMES);
+    const double period_ms = 1000.0 * FRAMES / RATE_HZ;
+    const double start_ms = 300.0;
+    std::vector<double> delays;
+    int calls = 0;  // start, stop, start, stop, ...
+    for (std::int64_t k = 0; calls < 2 * tones || k * period_ms < start_ms + tones * 100.0 + 50.0;
+         ++k) {
+        const double at_ms = static_cast<double>(k) * period_ms;
+        while (calls < 2 * tones) {
+            const double game_ms = (calls / 2) * 100.0 + (calls % 2) * 60.0;
+            if (start_ms + game_ms > at_ms) {
+                break;
+            }
+            if (calls % 2 == 0) {
+                model.start_tone(440 + calls / 2, game_ms, start_ms + game_ms);
+            } else {
+                delays.push_back(model.stats().last_start_delay_ms);
+                model.stop_tone(game_ms, start_ms + game_ms);
+            }
+            ++calls;
+        }
+        model.render(buffer, at_ms);
+    }
+    report_delays("a steady device, virtual time", delays, model.stats());
+}
+
+// A steady device: callbacks of FRAMES samples exactly on time, from a thread
+// of their own, as a sound card's clock would ask for them.
+void bench_delay_steady(int tones) {
+    SpeakerModel model{SpeakerSettings{}};
+    const auto origin = std::chrono::steady_clock::now();
+    std::atomic<bool> running{true};
+    std::thread device([&] {
+        std::vector<float> buffer(FRAMES);
+        auto next = origin;
+        std::int64_t k = 0;
+        while (running.load()) {
+            model.render(buffer, now_ms(origin));
+            ++k;
+            next = origin + std::chrono::microseconds(k * FRAMES * 1'000'000LL / RATE_HZ);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto delays = play_tones(
+        tones, [&](int hz, double game_ms) { model.start_tone(hz, game_ms, now_ms(origin)); },
+        [&](double game_ms) { model.stop_tone(game_ms, now_ms(origin)); },
+        [&] { return model.stats(); });
+    running.store(false);
+    device.join();
+    report_delays("a steady device", delays, model.stats());
+}
+
 void bench_delay(int tones) {
+    std::printf("Delay from start-tone to its first sample:\n");
+    bench_delay_virtual(tones);
+    std::printf("  (in real time, the machine's own lateness in waking threads adds to these)\n");
+    bench_delay_steady(tones);
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || SDL_GetNumAudioDevices(0) <= 0) {
             setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -106,30 +206,17 @@ void bench_delay(int tones) {
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SdlSpeaker speaker;
+    SdlSpeaker speaker{SoundSettings{}};
     if (!speaker.has_sound()) {
-        std::printf("Delay: no audio device\n");
+        std::printf("  SDL: no audio device\n");
         return;
     }
-    std::printf("Delay from start-tone to its first sample (driver %s):\n",
-                SDL_GetCurrentAudioDriver());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the device settle
-    std::vector<double> delays;
-    double game_ms = 0.0;
-    for (int i = 0; i < tones; ++i) {
-        speaker.start_tone(440 + i, game_ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        game_ms += 60.0;
-        delays.push_back(speaker.stats().last_start_delay_ms);
-        speaker.stop_tone(game_ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        game_ms += 40.0;
-    }
-    std::sort(delays.begin(), delays.end());
-    const SpeakerStats s = speaker.stats();
-    std::printf("  %d tones: median %.1f ms, max %.1f ms (late changes %lld, resyncs %lld)\n",
-                tones, delays[delays.size() / 2], s.max_start_delay_ms,
-                static_cast<long long>(s.late_changes), static_cast<long long>(s.resyncs));
+    const auto delays = play_tones(
+        tones, [&](int hz, double game_ms) { speaker.start_tone(hz, game_ms); },
+        [&](double game_ms) { speaker.stop_tone(game_ms); }, [&] { return speaker.stats(); });
+    const std::string what = std::string("SDL driver ") + SDL_GetCurrentAudioDriver();
+    report_delays(what.c_str(), delays, speaker.stats());
 }
 
 }  // namespace

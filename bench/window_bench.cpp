@@ -1,6 +1,6 @@
-// Measures the window backend on its own: how late its waits return and how
-// much processor time waiting and drawing cost. Run it under a real or virtual
-// X display; see README.md.
+// Measures the window backend on its own: how much longer than asked its
+// ticks last and how much processor time waiting and drawing cost. Run it
+// under a real or virtual X display; see README.md.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <time.h>
 
 #include "platform/sdl_platform.h"
 #include "process_cpu.h"
@@ -50,7 +53,35 @@ void step_block(coilix::FrameBuffer& frame, int step) {
     xor_block(step);
 }
 
+void print_lateness(std::vector<double> late_ms) {
+    std::printf("  overshoot median %.3f ms, 99th percentile %.3f ms, max %.3f ms, min %.3f ms\n",
+                percentile(late_ms, 0.5), percentile(late_ms, 0.99),
+                *std::max_element(late_ms.begin(), late_ms.end()),
+                *std::min_element(late_ms.begin(), late_ms.end()));
+}
+
+// The floor for this machine at this moment: plain sleeps of the kernel, with
+// the same timer slack the window backend asks for, no window, no drawing.
+int run_sleeps(int count, int delay_ms) {
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    std::vector<double> late_ms;
+    const timespec delay{delay_ms / 1000, (delay_ms % 1000) * 1'000'000L};
+    for (int i = 0; i < count; ++i) {
+        const Clock::time_point call = Clock::now();
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &delay, nullptr);
+        late_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - call).count() -
+                          delay_ms);
+    }
+    std::printf("sleeps: %d plain kernel sleeps of %d ms (the floor on this machine now)\n", count,
+                delay_ms);
+    print_lateness(late_ms);
+    return 0;
+}
+
 int run(std::string_view mode, int count, int delay_ms) {
+    if (mode == "sleeps") {
+        return run_sleeps(count, delay_ms);
+    }
     std::string error;
     auto platform = coilix::open_window_platform(coilix::WindowOptions{}, error);
     if (!platform) {
@@ -62,14 +93,16 @@ int run(std::string_view mode, int count, int delay_ms) {
     platform->present(frame);
     platform->wait_ms(200);  // let the window settle before measuring
 
+    // A tick is measured from the end of one wait to the end of the next, so
+    // that whatever the game does between them (presenting, in `frames`)
+    // counts as it would in a round.
     std::vector<double> late_ms;
     late_ms.reserve(static_cast<std::size_t>(count));
-    // What presenting adds to a tick's own work (the drawing itself happens
-    // inside the wait that follows).
     std::vector<double> present_us;
     present_us.reserve(static_cast<std::size_t>(count));
     const double cpu_start = cpu_seconds();
     const Clock::time_point wall_start = Clock::now();
+    Clock::time_point tick_start = wall_start;
     for (int i = 0; i < count; ++i) {
         if (mode == "frames") {
             step_block(frame, i);
@@ -78,13 +111,13 @@ int run(std::string_view mode, int count, int delay_ms) {
             present_us.push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - before).count());
         }
-        const Clock::time_point call = Clock::now();
         if (!platform->wait_ms(delay_ms)) {
             break;
         }
-        const double took_ms =
-            std::chrono::duration<double, std::milli>(Clock::now() - call).count();
-        late_ms.push_back(took_ms - delay_ms);
+        const Clock::time_point tick_end = Clock::now();
+        late_ms.push_back(std::chrono::duration<double, std::milli>(tick_end - tick_start).count() -
+                          delay_ms);
+        tick_start = tick_end;
     }
     const double wall_s = std::chrono::duration<double>(Clock::now() - wall_start).count();
     const double cpu_s = cpu_seconds() - cpu_start;
@@ -92,12 +125,9 @@ int run(std::string_view mode, int count, int delay_ms) {
         std::fprintf(stderr, "window_bench: the window was closed\n");
         return 1;
     }
-    std::printf("%s: %zu waits of %d ms%s\n", std::string(mode).c_str(), late_ms.size(), delay_ms,
-                mode == "frames" ? ", a changed screen before each" : "");
-    std::printf("  overshoot median %.3f ms, 99th percentile %.3f ms, max %.3f ms, min %.3f ms\n",
-                percentile(late_ms, 0.5), percentile(late_ms, 0.99),
-                *std::max_element(late_ms.begin(), late_ms.end()),
-                *std::min_element(late_ms.begin(), late_ms.end()));
+    std::printf("%s: %zu ticks of %d ms%s\n", std::string(mode).c_str(), late_ms.size(), delay_ms,
+                mode == "frames" ? ", a changed screen in each" : "");
+    print_lateness(late_ms);
     std::printf("  CPU %.2f %% of one core (%.3f s over %.1f s)\n", 100.0 * cpu_s / wall_s, cpu_s,
                 wall_s);
     if (!present_us.empty()) {
@@ -111,8 +141,8 @@ int run(std::string_view mode, int count, int delay_ms) {
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "waits";
-    if (mode != "waits" && mode != "frames") {
-        std::fprintf(stderr, "usage: window_bench [waits|frames] [COUNT] [DELAY_MS]\n");
+    if (mode != "waits" && mode != "frames" && mode != "sleeps") {
+        std::fprintf(stderr, "usage: window_bench [waits|frames|sleeps] [COUNT] [DELAY_MS]\n");
         return 2;
     }
     const int count = argc > 2 ? std::atoi(argv[2]) : 1000;

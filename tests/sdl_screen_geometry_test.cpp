@@ -345,6 +345,53 @@ TEST(SdlScreenGeometry, ScanlinesFallOnTheLastWindowRowOfEachScreenRow) {
     EXPECT_EQ(scanline_y(barred, 199), 659);
 }
 
+// The one-pass samples give what the two steps give, to the weight's step.
+TEST(SdlScreenGeometry, SamplesMatchBlowingUpThenShrinking) {
+    const int sizes[][2] = {{960, 720}, {1920, 1440}, {1366, 768}, {1234, 567}, {320, 240}};
+    std::vector<double> line(320);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        line[i] = static_cast<double>((i * 7919) % 13) / 12.0;
+    }
+    for (const auto& size : sizes) {
+        const ScreenGeometry g = fit_screen(size[0], size[1], 0, 0);
+        const std::string at = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+        for (const int axis : {320, 200}) {
+            const int out = axis == 320 ? g.picture.w : g.picture.h;
+            const std::vector<double> part(line.begin(), line.begin() + axis);
+            const std::vector<double> expected = scale_line(part, g.scale_factor, out);
+            const std::vector<AxisSample> samples = sample_axis(axis, g.scale_factor, out);
+            ASSERT_EQ(samples.size(), expected.size()) << at;
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const AxisSample& s = samples[i];
+                ASSERT_LT(s.second, axis) << at;
+                const double w = static_cast<double>(s.second_weight) / SAMPLE_WEIGHT_ONE;
+                const double got = (1 - w) * part[s.first] + w * part[s.second];
+                ASSERT_NEAR(got, expected[i], 1.0 / SAMPLE_WEIGHT_ONE) << at << " pixel " << i;
+            }
+        }
+    }
+}
+
+// The span of a run of screen pixels holds every window pixel that shows any
+// of them, and no other.
+TEST(SdlScreenGeometry, PictureSpanIsExactlyThePixelsThatShowARun) {
+    for (const int out : {720, 1440, 567, 240}) {
+        const int factor = std::max(1, (out + 199) / 200);
+        const std::vector<AxisSample> samples = sample_axis(200, factor, out);
+        const int runs[][2] = {{0, 1}, {5, 6}, {37, 150}, {199, 200}, {0, 200}, {60, 61}};
+        for (const auto& run : runs) {
+            const PixelSpan span = picture_span(samples, run[0], run[1]);
+            for (int i = 0; i < out; ++i) {
+                const AxisSample& s = samples[static_cast<std::size_t>(i)];
+                const bool shows = (s.first >= run[0] && s.first < run[1]) ||
+                                   (s.second_weight != 0 && s.second >= run[0] && s.second < run[1]);
+                ASSERT_EQ(shows, i >= span.first && i < span.end)
+                    << out << " rows " << run[0] << ".." << run[1] << " pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(SdlScreenGeometry, FirstWindowIsThreeTimesWhenTheScreenHasRoom) {
     EXPECT_EQ(initial_window_size(1920, 1032).w, 960);
     EXPECT_EQ(initial_window_size(1920, 1032).h, 720);

@@ -440,6 +440,9 @@ TEST(SpeakerModel, LateOrEarlyCallbacksChangeNothing) {
     const std::size_t a = first_sound(steady.samples);
     const double expected_ms = 0.98 * 1000.0;
     for (const Rendered* other : {&shaken, &stalled, &big}) {
+        SCOPED_TRACE(other == &shaken    ? "callbacks up to 2.5 ms early or late"
+                     : other == &stalled ? "a callback 4.5 ms late now and then"
+                                         : "buffers of 1,024 frames");
         EXPECT_EQ(other->stats.late_changes, 0);
         EXPECT_EQ(other->stats.resyncs, 0);
         const std::size_t b = first_sound(other->samples);

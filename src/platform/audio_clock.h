@@ -9,7 +9,7 @@ namespace coilix {
 // callback that comes a little late or early does not move the clock.
 class AudioClock {
   public:
-    explicit AudioClock(double nominal_rate_hz);
+    explicit AudioClock(double nominal_rate_hz = 48000.0);
 
     // The callback asked for frames samples starting at first_sample at real_ms.
     void on_period(std::int64_t first_sample, int frames, double real_ms);

@@ -1,8 +1,13 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <time.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,10 +30,18 @@ using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
 // A wait sleeps on the event queue until this close to its end, so that the
-// window answers at once, then sleeps the rest in one precise call and
-// finishes with a short spin that absorbs the sleep's own lateness.
+// window answers at once, then sleeps the rest in one call to the kernel that
+// wakes at the deadline itself (no spinning: it would cost a share of a core).
 constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
-constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
+// A wait that the game starts this soon after the last one ended continues
+// the last one's schedule: the game's own work between two waits (drawing
+// included) does not lengthen a tick, and neither does a wait that woke late.
+constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
+// ... but a tick is never cut shorter than this to catch up.
+constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
+// How precisely the kernel may wake this thread; its default (50 us) would be
+// late by that much on every wait.
+constexpr unsigned long TIMER_SLACK_NS = 1000;
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -46,6 +59,23 @@ bool uncovers_or_resizes(const SDL_WindowEvent& event) {
         default:
             return false;
     }
+}
+
+// Sleeps until the steady clock reaches deadline, in one call where the
+// kernel can (steady_clock is CLOCK_MONOTONIC there).
+void sleep_until(Clock::time_point deadline) {
+#ifdef __linux__
+    const auto since_epoch = deadline.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(seconds.count());
+    until.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(deadline);
+#endif
 }
 
 // SDL's library state for the life of the backend; shut down last.
@@ -83,13 +113,23 @@ class SdlPlatform final : public Platform {
     }
 
     bool wait_ms(int delay_ms) override {
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(delay_ms);
+        const Clock::time_point now = Clock::now();
+        const auto delay = std::chrono::milliseconds(std::max(delay_ms, 0));
+        Clock::time_point start = now;
+        if (on_schedule_ && now - last_wait_end_ <= SCHEDULE_GAP &&
+            now - last_deadline_ <= MAX_CATCH_UP) {
+            start = last_deadline_;
+        }
+        const Clock::time_point deadline = start + delay;
         if (quit_) {
             return false;
         }
         if (!wait_until(deadline)) {
             return false;
         }
+        last_deadline_ = deadline;
+        last_wait_end_ = Clock::now();
+        on_schedule_ = true;
         game_ms_ += std::max(delay_ms, 0);
         return true;
     }
@@ -110,6 +150,7 @@ class SdlPlatform final : public Platform {
     }
 
     std::optional<KeyPress> read_key() override {
+        on_schedule_ = false;  // the ticks after a key wait keep a schedule of their own
         const Clock::time_point start = Clock::now();
         const Clock::duration held_before = held_for_;
         const double start_game_ms = game_ms_;
@@ -234,14 +275,16 @@ class SdlPlatform final : public Platform {
         }
     }
 
-    void draw_if_pending() {
+    // Changes that would not be drawn by the deadline wait for the next wait.
+    void draw_if_pending(Clock::time_point deadline = Clock::time_point::max()) {
         if (draw_pending_) {
             draw_pending_ = false;
             if (frame_pending_) {
                 frame_pending_ = false;
                 window_->take(pending_frame_);
             }
-            window_->draw();
+            window_->draw(deadline);
+            draw_pending_ = window_->draw_due();
             speaker();
         }
     }
@@ -319,7 +362,10 @@ class SdlPlatform final : public Platform {
                 deadline += held_for_ - held_before;
                 continue;
             }
-            draw_if_pending();
+            draw_if_pending(deadline);
+            if (speaker_) {
+                speaker_->flush();
+            }
             const auto left = deadline - Clock::now() - EVENT_SLEEP_MARGIN;
             const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left);
             if (left_ms.count() < 1) {
@@ -330,12 +376,7 @@ class SdlPlatform final : public Platform {
                 handle_event(event);
             }
         }
-        const auto left = deadline - Clock::now();
-        if (left > SPIN_MARGIN) {
-            std::this_thread::sleep_for(left - SPIN_MARGIN);
-        }
-        while (Clock::now() < deadline) {
-        }
+        sleep_until(deadline);
         return !quit_;
     }
 
@@ -358,6 +399,9 @@ class SdlPlatform final : public Platform {
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
+    bool on_schedule_{false};
+    Clock::time_point last_deadline_{};
+    Clock::time_point last_wait_end_{};
     FrameBuffer pending_frame_{};
     bool frame_pending_{false};
 };
@@ -384,6 +428,16 @@ std::string real_display_drivers() {
 }  // namespace
 
 std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
+#ifdef __linux__
+    // The game's thread, which does all the waiting.
+    prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS, 0, 0, 0);
+#endif
+    // Without a session bus, SDL's look for an input method would have D-Bus
+    // start one (dbus-launch), tens of milliseconds before the window opens,
+    // for a game that reads keys, not text.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.

@@ -154,6 +154,58 @@ RowBand row_band(const ScreenGeometry& geometry, int first_row, int end_row) {
     return band;
 }
 
+std::vector<AxisSample> sample_axis(int screen_pixels, int factor, int picture_pixels) {
+    screen_pixels = std::max(screen_pixels, 1);
+    factor = std::max(factor, 1);
+    picture_pixels = std::max(picture_pixels, 1);
+    const std::int64_t scaled = std::int64_t{screen_pixels} * factor;
+    const std::int64_t out = picture_pixels;
+    std::vector<AxisSample> samples(static_cast<std::size_t>(picture_pixels));
+    for (std::int64_t i = 0; i < out; ++i) {
+        // The centre of window pixel i on the blown-up screen, less half a
+        // pixel, in units of 1 / (2 * out): u = (i + 0.5) * scaled / out - 0.5.
+        const std::int64_t u2 = (2 * i + 1) * scaled - out;
+        std::int64_t a = u2 >= 0 ? u2 / (2 * out) : -1;
+        std::int64_t fraction = u2 - a * 2 * out;  // 0 .. 2 * out - 1
+        if (a < 0) {
+            a = 0;
+            fraction = 0;
+        }
+        const std::int64_t b = std::min(a + 1, scaled - 1);
+        AxisSample& sample = samples[static_cast<std::size_t>(i)];
+        sample.first = static_cast<std::uint16_t>(a / factor);
+        sample.second = static_cast<std::uint16_t>(b / factor);
+        if (sample.second != sample.first) {
+            // Rounded to the nearest step of the weight.
+            sample.second_weight = static_cast<std::uint16_t>(
+                (fraction * SAMPLE_WEIGHT_ONE + out) / (2 * out));
+        }
+        if (sample.second_weight == 0) {
+            sample.second = sample.first;
+        } else if (sample.second_weight == SAMPLE_WEIGHT_ONE) {
+            sample.first = sample.second;
+            sample.second_weight = 0;
+        }
+    }
+    return samples;
+}
+
+PixelSpan picture_span(const std::vector<AxisSample>& samples, int first_screen, int end_screen) {
+    // Samples never go back, so the pixels that touch a run of screen pixels
+    // are one run too.
+    const auto touches = [&](const AxisSample& s) {
+        return (s.first >= first_screen && s.first < end_screen) ||
+               (s.second_weight != 0 && s.second >= first_screen && s.second < end_screen);
+    };
+    const auto begin = std::find_if(samples.begin(), samples.end(), touches);
+    if (begin == samples.end()) {
+        return PixelSpan{};
+    }
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), touches);
+    return PixelSpan{static_cast<int>(begin - samples.begin()),
+                     static_cast<int>(samples.rend() - last)};
+}
+
 WindowSize initial_window_size(int usable_w, int usable_h) {
     int multiple = DEFAULT_MULTIPLE;
     while (multiple > 1 && (LOGICAL_W * multiple > usable_w || LOGICAL_H * multiple > usable_h)) {

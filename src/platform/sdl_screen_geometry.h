@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/settings.h"
 
 namespace coilix {
@@ -53,6 +56,32 @@ struct RowBand {
 
 // Only meaningful when the linear step shrinks in both directions.
 RowBand row_band(const ScreenGeometry& geometry, int first_row, int end_row);
+
+// How one window pixel of the picture, along one direction, is drawn from the
+// screen: the same two steps as above done at once, so no blown-up copy of
+// the screen is ever kept. The pixel mixes screen pixel `first` with screen
+// pixel `second` by second_weight / SAMPLE_WEIGHT_ONE; it is sharp (second ==
+// first, weight 0) everywhere but on the one window pixel an edge may soften.
+inline constexpr int SAMPLE_WEIGHT_ONE = 256;
+struct AxisSample {
+    std::uint16_t first{0};
+    std::uint16_t second{0};
+    std::uint16_t second_weight{0};
+};
+
+// One sample for each of picture_pixels window pixels, across screen_pixels
+// screen pixels blown up by factor, the renderer's linear filter sampling at
+// pixel centres.
+std::vector<AxisSample> sample_axis(int screen_pixels, int factor, int picture_pixels);
+
+// The window pixels [first, end) of the picture that screen pixels
+// [first_screen, end_screen) show in, soft edges included; empty (first ==
+// end) when they show nowhere.
+struct PixelSpan {
+    int first{0};
+    int end{0};
+};
+PixelSpan picture_span(const std::vector<AxisSample>& samples, int first_screen, int end_screen);
 
 // The largest whole multiple of 320 x 240 that fits in the given space, at
 // most three times, at least once: the window's size when it first opens.

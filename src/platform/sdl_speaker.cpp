@@ -137,6 +137,12 @@ void SdlSpeaker::stop_tone(double game_time_ms) {
     }
 }
 
+void SdlSpeaker::flush() {
+    if (impl_->model) {
+        impl_->model->flush();
+    }
+}
+
 bool SdlSpeaker::has_sound() const {
     return impl_->model != nullptr;
 }

@@ -21,6 +21,9 @@ class SdlSpeaker {
 
     void start_tone(int freq_hz, double game_time_ms);
     void stop_tone(double game_time_ms);
+    // Hands over a change that found the audio queue full; call it now and
+    // then (the platform does, in every wait).
+    void flush();
 
     // False when no audio device could be opened.
     bool has_sound() const;

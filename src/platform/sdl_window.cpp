@@ -79,13 +79,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
     const SDL_Rect place =
         back_as_left ? SDL_Rect{remembered->x, remembered->y, remembered->w, remembered->h}
                      : SDL_Rect{centred, centred, first_size.w, first_size.h};
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // A fullscreen start opens the window unseen and switches it before it is
-    // shown: the window that fullscreen returns to is the one a windowed
-    // start would have had.
-    if (fullscreen) {
-        flags |= SDL_WINDOW_HIDDEN;
-    }
+    // Hidden until the game's first screen is drawn in it, so that it never
+    // shows empty. A fullscreen start also switches it before it is shown:
+    // the window that fullscreen returns to is the one a windowed start would
+    // have had.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, place.x, place.y, place.w, place.h, flags);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -122,11 +120,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
     }
     if (fullscreen) {
         result->set_fullscreen(true);
-        SDL_ShowWindow(window);
     }
-    // Black at once, rather than whatever the window held, until the game's
-    // first screen arrives.
-    result->draw();
     return result;
 }
 
@@ -245,6 +239,7 @@ void SdlWindow::take(const FrameBuffer& frame) {
                        pixels_.begin() + static_cast<std::ptrdiff_t>(row),
                        [this](std::uint8_t colour) { return palette_[colour & 3u]; });
         changed_rows_[static_cast<std::size_t>(y)] = true;
+        any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
     }
@@ -282,7 +277,12 @@ void SdlWindow::device_lost() {
     whole_window_due_ = true;
 }
 
-void SdlWindow::draw() {
+void SdlWindow::draw(Clock::time_point /*deadline*/) {
+    if (!shown_on_screen_) {
+        SDL_ShowWindow(window_);
+        shown_on_screen_ = true;
+        whole_window_due_ = true;
+    }
     int output_w = 0;
     int output_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
@@ -306,6 +306,7 @@ void SdlWindow::draw() {
         draw_whole();
     }
     whole_window_due_ = false;
+    any_row_changed_ = false;
     changed_rows_.fill(false);
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ namespace coilix {
 // 4:3 and letterboxed in black.
 class SdlWindow {
   public:
+    using Clock = std::chrono::steady_clock;
+
     // Needs SDL's video subsystem. Empty, with error set to one line, when no
     // window or renderer can be made.
     // remembered: the window as the player last left it, put back when it
@@ -35,8 +38,10 @@ class SdlWindow {
     // next draw().
     void take(const FrameBuffer& frame);
     // Brings the window up to date: the changed rows, or all of it after
-    // invalidate().
-    void draw();
+    // invalidate(). The window shows with its first screen already drawn.
+    void draw(Clock::time_point deadline = Clock::time_point::max());
+    // True while changes wait for a draw().
+    bool draw_due() const { return whole_window_due_ || any_row_changed_; }
     // The window's contents are lost or its size changed: redraw it all.
     void invalidate() { whole_window_due_ = true; }
     // The renderer lost its render targets, or all its textures.
@@ -87,6 +92,8 @@ class SdlWindow {
     // only the rows that changed need drawing again.
     bool keeps_window_pixels_{false};
     bool whole_window_due_{true};
+    bool shown_on_screen_{false};
+    bool any_row_changed_{false};
     // Screen rows changed since the last draw(), not yet blown up / shown.
     std::array<bool, FrameBuffer::height> changed_rows_{};
     ScreenGeometry geometry_{};

@@ -5,9 +5,6 @@
 namespace coilix {
 
 namespace {
-// Enough for the longest burst of changes the game makes between two audio
-// callbacks (a sweep of 1,499 steps), so the audio thread need not allocate.
-constexpr std::size_t QUEUE_RESERVE = 8192;
 // Frequencies the wave can be drawn at without folding over.
 constexpr int MIN_FREQ_HZ = 20;
 }  // namespace
@@ -22,13 +19,11 @@ SpeakerSettings speaker_settings_for(const SoundSettings& sound, int sample_rate
 
 SpeakerModel::SpeakerModel(const SpeakerSettings& settings)
     : settings_(settings),
-      clock_(settings.sample_rate_hz),
+      published_clock_(AudioClock(settings.sample_rate_hz)),
       scheduler_(settings.timing),
+      clock_(settings.sample_rate_hz),
       synth_(settings.sample_rate_hz, settings.amplitude),
-      filter_(settings.sample_rate_hz, settings.band_low_hz, settings.band_high_hz) {
-    incoming_.reserve(QUEUE_RESERVE);
-    pending_.reserve(2 * QUEUE_RESERVE);
-}
+      filter_(settings.sample_rate_hz, settings.band_low_hz, settings.band_high_hz) {}
 
 void SpeakerModel::start_tone(int freq_hz, double game_time_ms, double real_time_ms) {
     const int max_freq_hz = settings_.sample_rate_hz * 2 / 5;
@@ -39,27 +34,33 @@ void SpeakerModel::stop_tone(double game_time_ms, double real_time_ms) {
     post(0, game_time_ms, real_time_ms);
 }
 
-void SpeakerModel::post(int freq_hz, double game_time_ms, double real_time_ms) {
-    const std::lock_guard lock(mutex_);
-    auto event = scheduler_.schedule(freq_hz, game_time_ms, clock_.now_samples(real_time_ms),
-                                     clock_.samples_per_ms(), clock_.period_ms());
-    if (event) {
-        event->call_real_ms = real_time_ms;
-        incoming_.push_back(*event);
+void SpeakerModel::flush() {
+    if (overflow_ && queue_.try_push(*overflow_)) {
+        overflow_.reset();
     }
-    stats_.resyncs = scheduler_.resyncs();
+}
+
+void SpeakerModel::post(int freq_hz, double game_time_ms, double real_time_ms) {
+    flush();
+    const AudioClock clock = published_clock_.load();
+    auto event = scheduler_.schedule(freq_hz, game_time_ms, clock.now_samples(real_time_ms),
+                                     clock.samples_per_ms(), clock.period_ms());
+    if (!event) {
+        return;
+    }
+    event->call_real_ms = real_time_ms;
+    if (overflow_) {
+        ++lost_changes_;  // replaced by a newer one before the queue had room
+        overflow_ = event;
+    } else if (!queue_.try_push(*event)) {
+        overflow_ = event;
+    }
 }
 
 void SpeakerModel::render(std::span<float> out, double real_time_ms) {
     const auto frames = static_cast<int>(out.size());
-    {
-        const std::lock_guard lock(mutex_);
-        clock_.on_period(rendered_, frames, real_time_ms);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(pending_next_));
-        pending_next_ = 0;
-        pending_.insert(pending_.end(), incoming_.begin(), incoming_.end());
-        incoming_.clear();
-    }
+    clock_.on_period(rendered_, frames, real_time_ms);
+    published_clock_.store(clock_);
 
     const double ms_per_sample = 1000.0 / settings_.sample_rate_hz;
     const double output_lag_ms = BandLimitedStep::HALF_WIDTH * ms_per_sample;
@@ -70,9 +71,11 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
     const double first_time = synth_.time_samples();
     for (int i = 0; i < frames; ++i) {
         const auto due = static_cast<double>(synth_.next_sample_time());
-        while (pending_next_ < pending_.size() &&
-               pending_[pending_next_].position_samples + late_shift_samples_ <= due) {
-            ToneEvent event = pending_[pending_next_++];
+        for (const ToneEvent* queued = queue_.front();
+             queued != nullptr && queued->position_samples + late_shift_samples_ <= due;
+             queued = queue_.front()) {
+            ToneEvent event = *queued;
+            queue_.pop();
             event.position_samples += late_shift_samples_;
             if (event.position_samples < first_time) {
                 ++late;
@@ -93,29 +96,39 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
             synth_.set_tone(event.freq_hz, event.position_samples);
         }
         const float sample = synth_.next_sample();
-        out[i] = settings_.speaker_band ? filter_.process(sample) : sample;
+        out[static_cast<std::size_t>(i)] = settings_.speaker_band ? filter_.process(sample) : sample;
     }
     if (muted_.load(std::memory_order_relaxed)) {
         std::fill(out.begin(), out.end(), 0.0f);
     }
     rendered_ += frames;
-    if (pending_next_ == pending_.size()) {
+    if (queue_.front() == nullptr) {
         late_shift_samples_ = 0.0;  // caught up: later changes keep their own places
     }
 
-    const std::lock_guard lock(mutex_);
-    stats_.rendered_samples = rendered_;
-    stats_.late_changes += late;
+    rendered_samples_.store(rendered_, std::memory_order_relaxed);
+    if (late > 0) {
+        late_changes_.fetch_add(late, std::memory_order_relaxed);
+    }
     if (starts > 0) {
-        stats_.starts_measured += starts;
-        stats_.last_start_delay_ms = last_delay_ms;
-        stats_.max_start_delay_ms = std::max(stats_.max_start_delay_ms, max_delay_ms);
+        starts_measured_.fetch_add(starts, std::memory_order_relaxed);
+        last_start_delay_ms_.store(last_delay_ms, std::memory_order_relaxed);
+        if (max_delay_ms > max_start_delay_ms_.load(std::memory_order_relaxed)) {
+            max_start_delay_ms_.store(max_delay_ms, std::memory_order_relaxed);
+        }
     }
 }
 
 SpeakerStats SpeakerModel::stats() const {
-    const std::lock_guard lock(mutex_);
-    return stats_;
+    SpeakerStats stats;
+    stats.rendered_samples = rendered_samples_.load(std::memory_order_relaxed);
+    stats.late_changes = late_changes_.load(std::memory_order_relaxed);
+    stats.resyncs = scheduler_.resyncs();
+    stats.lost_changes = lost_changes_;
+    stats.starts_measured = starts_measured_.load(std::memory_order_relaxed);
+    stats.last_start_delay_ms = last_start_delay_ms_.load(std::memory_order_relaxed);
+    stats.max_start_delay_ms = max_start_delay_ms_.load(std::memory_order_relaxed);
+    return stats;
 }
 
 }  // namespace coilix

@@ -37,7 +37,7 @@ std::optional<ToneEvent> ToneScheduler::schedule(int freq_hz, double game_time_m
 
     // A change must reach the queue before the callback that renders its place.
     const double min_lead_ms =
-        std::max(timing_.min_lead_ms, device_period_ms + timing_.buffer_margin_ms / 2.0);
+        std::max(timing_.min_lead_ms, device_period_ms + timing_.buffer_margin_ms / 4.0);
     const double target_lead_ms =
         std::max(timing_.lead_ms, device_period_ms + timing_.buffer_margin_ms);
     const double max_lead_ms =

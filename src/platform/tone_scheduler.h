@@ -10,17 +10,20 @@ namespace coilix {
 // How game time is laid onto the audio sample clock.
 struct ToneTiming {
     // How far behind the game the speaker sounds: room for the audio callback
-    // to arrive late without a change being missed.
-    double lead_ms{16.0};
+    // to arrive early without a change being missed. A device's own buffer
+    // raises it (buffer_margin_ms below); with 5.3 ms buffers that gives 9.3.
+    double lead_ms{9.0};
     // Outside these bounds the mapping is set afresh at once, even mid-tone.
-    double min_lead_ms{9.0};
-    double max_lead_ms{28.0};
+    double min_lead_ms{6.0};
+    double max_lead_ms{21.0};
     // A drift beyond this is corrected at the start of a tone after a silence,
     // where moving the mapping cannot be heard.
     double resync_tolerance_ms{4.0};
     // A device with long buffers needs more lead than lead_ms: at least one
-    // buffer plus this margin.
-    double buffer_margin_ms{5.0};
+    // buffer plus this margin for callbacks that come early. Only below one
+    // buffer plus a quarter of it is the mapping set afresh mid-tone: the
+    // device clock's estimate wobbles by a millisecond or two.
+    double buffer_margin_ms{4.0};
     // Tones that the game starts and ends in the same instant (no wait between)
     // took the original machine's drawing time; they get a length of their own.
     // The first such tone of an instant (the rabbit's blip, a death click):
