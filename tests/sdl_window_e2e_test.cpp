@@ -109,7 +109,9 @@ struct Capture {
     int h{0};
     std::vector<std::uint8_t> rgb{};
     const std::uint8_t* at(int x, int y) const {
-        return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+        return rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                                3;
     }
 };
 
@@ -124,7 +126,8 @@ std::optional<Capture> capture_window(const VirtualDisplay& display, const std::
         max_value != 255) {
         return std::nullopt;
     }
-    const std::size_t size = static_cast<std::size_t>(capture.w) * capture.h * 3;
+    const std::size_t size =
+        static_cast<std::size_t>(capture.w) * static_cast<std::size_t>(capture.h) * 3;
     const std::size_t start = static_cast<std::size_t>(header_end) + 1;
     if (ppm.size() < start + size) {
         return std::nullopt;
@@ -510,9 +513,9 @@ TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("UnderAWindowManager")
-                                               : std::string("WithoutAWindowManager");
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                             return param_info.param ? std::string("UnderAWindowManager")
+                                                     : std::string("WithoutAWindowManager");
                          });
 
 // The window carries the program's icon for task bars and window switchers:
@@ -564,8 +567,8 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
         for (std::uint64_t x = 0; x < width; ++x) {
             const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
                                                  static_cast<int>(y * icon_w / height))];
-            const std::uint64_t argb = 0xFF000000U | (std::uint64_t{rgb.r} << 16) |
-                                       (std::uint64_t{rgb.g} << 8) | rgb.b;
+            const std::uint64_t argb =
+                0xFF000000U | (std::uint64_t{rgb.r} << 16) | (std::uint64_t{rgb.g} << 8) | rgb.b;
             wrong += values[2 + y * width + x] == argb ? 0 : 1;
         }
     }
