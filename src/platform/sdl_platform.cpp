@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
@@ -27,6 +29,8 @@ using Millis = std::chrono::duration<double, std::milli>;
 // finishes with a short spin that absorbs the sleep's own lateness.
 constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
+// The window-state file is a few short lines; anything longer is not ours.
+constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
 // Window events after which the window must be drawn again as a whole.
 bool uncovers_or_resizes(const SDL_WindowEvent& event) {
@@ -60,7 +64,14 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
-          data_folder_(options.data_folder) {}
+          data_folder_(options.data_folder),
+          window_state_folder_(options.window_state_folder),
+          focus_(options.settings.focus),
+          sound_(options.settings.sound) {}
+
+    ~SdlPlatform() override { keep_window_state(); }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -141,6 +152,20 @@ class SdlPlatform final : public Platform {
     }
 
   private:
+    void keep_window_state() {
+        if (!window_state_folder_) {
+            return;
+        }
+        const std::string text = window_state_text(window_->state());
+        const FileWriteResult written = window_state_folder_->replace(
+            WINDOW_STATE_FILE,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (written.status != FileWriteStatus::ok) {
+            std::fprintf(stderr, "coilix: the window's place is not kept: %s\n",
+                         written.error.empty() ? "the file is read-only" : written.error.c_str());
+        }
+    }
+
     // The real keyboard counts once the replay has handed over all its keys.
     bool real_keyboard() const { return !script_ || script_->keys.empty(); }
 
@@ -166,6 +191,10 @@ class SdlPlatform final : public Platform {
                 if (uncovers_or_resizes(event.window)) {
                     window_->invalidate();
                     draw_pending_ = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
@@ -213,9 +242,19 @@ class SdlPlatform final : public Platform {
     // until the first screen is up, unless a tone comes first.
     SdlSpeaker& speaker() {
         if (!speaker_) {
-            speaker_ = std::make_unique<SdlSpeaker>();
+            speaker_ = std::make_unique<SdlSpeaker>(sound_);
+            speaker_->set_muted(muted());
         }
         return *speaker_;
+    }
+
+    bool muted() const { return focus_.mute_when_inactive && !has_focus_; }
+
+    void focus_changed(bool has_focus) {
+        has_focus_ = has_focus;
+        if (speaker_) {
+            speaker_->set_muted(muted());
+        }
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
@@ -266,6 +305,12 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     DataFolder data_folder_{};
+    std::optional<DataFolder> window_state_folder_{};
+    FocusSettings focus_{};
+    SoundSettings sound_{};
+    // Until the window manager says otherwise: a window without one, or one
+    // that opened behind another, still plays as it always did.
+    bool has_focus_{true};
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
@@ -313,7 +358,17 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
+    std::optional<WindowState> remembered;
+    if (options.window_state_folder) {
+        const FileReadResult read =
+            options.window_state_folder->read(WINDOW_STATE_FILE, MOST_WINDOW_STATE_BYTES);
+        if (read.status == FileReadStatus::ok) {
+            remembered = parse_window_state(std::string_view(
+                reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+        }
+    }
+    std::unique_ptr<SdlWindow> window =
+        SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {
         return nullptr;
     }

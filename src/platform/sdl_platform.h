@@ -8,11 +8,12 @@
 #include "platform/data_folder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 namespace coilix {
 
 struct WindowOptions {
-    bool fullscreen{false};
+    Settings settings{};
     // A replay: scripted keys enter the buffer at their game time; the real
     // keyboard takes over once the script is used up.
     std::optional<KeyScript> script{};
@@ -20,6 +21,9 @@ struct WindowOptions {
     std::int64_t epoch_s{0};
     // Where clx.dat and the other saved files live.
     DataFolder data_folder{};
+    // Where the window's size and place are kept between runs; none: the
+    // window opens as new every time and nothing is written.
+    std::optional<DataFolder> window_state_folder{};
 };
 
 // The window backend: the 320 x 200 screen in a resizable SDL window, the PC
