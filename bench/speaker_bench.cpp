@@ -106,7 +106,7 @@ void bench_delay(int tones) {
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SdlSpeaker speaker;
+    SdlSpeaker speaker{SoundSettings{}};  // the defaults, as a player gets them
     if (!speaker.has_sound()) {
         std::printf("Delay: no audio device\n");
         return;
