@@ -760,6 +760,87 @@ TEST(SdlWindowEndToEnd, TheWindowComesBackWhereAndAsItWasLeft) {
     EXPECT_EQ(testing::read_bytes(dir.dir() / "coilix" / "window.ini"), kept);
 }
 
+// Another program's window on the display, to take the focus from the game.
+class OtherWindow {
+  public:
+    explicit OtherWindow(const VirtualDisplay& display) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null_fd = ::open("/dev/null", O_WRONLY);
+            ::dup2(null_fd, 2);
+            ::setenv("DISPLAY", display.name().c_str(), 1);
+            ::execlp("xlogo", "xlogo", "-geometry", "100x100+0+0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string found = display.run("xdotool search --sync --class '^xlogo$'");
+        id_ = found.substr(0, found.find('\n'));
+    }
+    ~OtherWindow() { stop_process(pid_); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    const std::string& id() const { return id_; }
+
+  private:
+    pid_t pid_{-1};
+    std::string id_{};
+};
+
+// pause_when_inactive: while another window has the focus no game time
+// passes, so a scripted key due at 6 s of game time waits for the focus to
+// come back. Without the setting the game goes on, as it always did.
+TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
+    std::string missing;
+    if (tools_missing(missing) || !has_tool("xlogo")) {
+        GTEST_SKIP() << (missing.empty() ? "xlogo" : missing) << " is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+    const std::string script = "6000 l\n";
+    const FrameBuffer next_level = reference.run(script).end_screen;
+
+    for (const bool pause : {true, false}) {
+        const std::string name = pause ? "with pause_when_inactive" : "by default";
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        OtherWindow other(display);
+        ASSERT_FALSE(other.id().empty()) << "xlogo did not open";
+        testing::HeadlessRun game_dir;
+        game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        std::vector<std::string> args{"--script", "replay.txt"};
+        if (pause) {
+            args.insert(args.end(), {"--pause_when_inactive", "yes"});
+        }
+        const Clock::time_point started = Clock::now();
+        const pid_t game = start_game(display, game_dir, args);
+        ASSERT_GT(game, 0);
+        Reaper reaper{game};
+        const std::string window = find_game_window(display);
+        ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+        display.run("xdotool windowfocus --sync " + window);
+        display.run("xdotool windowfocus --sync " + other.id());
+        int difference = 0;
+        if (pause) {
+            // Game time runs no faster than real time, and stands still from
+            // here: the key cannot come while the focus is away.
+            ASSERT_LT(Clock::now() - started, 5000ms) << "too slow to take the focus in time";
+            std::this_thread::sleep_until(started + 8s);
+            const std::optional<Capture> away = capture_window(display, window);
+            ASSERT_TRUE(away);
+            difference = differing_pixels(seen_screen(*away), title);
+            EXPECT_LE(difference, MOST_DIFFERING_PIXELS) << name << ": the game went on";
+        } else {
+            EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+                << name << ": the game stood still without the focus";
+        }
+
+        display.run("xdotool windowfocus --sync " + window);
+        EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+            << name << ": the key never came after the focus came back";
+        // The reaper ends the program; quitting is tested elsewhere.
+    }
+}
+
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {
     testing::HeadlessRun run;
     const pid_t game = ::fork();

@@ -94,8 +94,14 @@ class SdlPlatform final : public Platform {
         return true;
     }
 
-    void tone_start(int freq_hz) override { speaker().start_tone(freq_hz, game_ms_); }
-    void tone_stop() override { speaker().stop_tone(game_ms_); }
+    void tone_start(int freq_hz) override {
+        sounding_hz_ = freq_hz;
+        speaker().start_tone(freq_hz, game_ms_);
+    }
+    void tone_stop() override {
+        sounding_hz_ = 0;
+        speaker().stop_tone(game_ms_);
+    }
 
     bool key_waiting() override {
         handle_pending_events();
@@ -105,6 +111,7 @@ class SdlPlatform final : public Platform {
 
     std::optional<KeyPress> read_key() override {
         const Clock::time_point start = Clock::now();
+        const Clock::duration held_before = held_for_;
         const double start_game_ms = game_ms_;
         handle_pending_events();
         feed_script();
@@ -112,8 +119,9 @@ class SdlPlatform final : public Platform {
         while (!quit_ && keys_.empty()) {
             if (script_ && !script_->keys.empty()) {
                 const double next_ms = static_cast<double>(script_->keys.front().time_ms);
-                const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                             Millis(next_ms - start_game_ms));
+                const auto due =
+                    start + (held_for_ - held_before) +
+                    std::chrono::duration_cast<Clock::duration>(Millis(next_ms - start_game_ms));
                 if (!wait_until(due)) {
                     break;
                 }
@@ -125,7 +133,7 @@ class SdlPlatform final : public Platform {
             }
         }
         if (waited_for_keyboard) {
-            game_ms_ += Millis(Clock::now() - start).count();
+            game_ms_ += Millis(Clock::now() - start - (held_for_ - held_before)).count();
         }
         if (quit_) {
             return std::nullopt;
@@ -257,9 +265,36 @@ class SdlPlatform final : public Platform {
         }
     }
 
+    bool held() const { return focus_.pause_when_inactive && !has_focus_ && !quit_; }
+
+    // Holds the game while another window has the focus, as the Pause key
+    // does: no game time passes and the tone is silent, while the window
+    // still answers (redraws, fullscreen, closing).
+    void hold_while_inactive() {
+        if (!held()) {
+            return;
+        }
+        const Clock::time_point began = Clock::now();
+        if (sounding_hz_ != 0) {
+            speaker().stop_tone(game_ms_);
+        }
+        while (held()) {
+            draw_if_pending();
+            SDL_Event event;
+            if (SDL_WaitEvent(&event) != 0) {
+                handle_event(event);
+            }
+        }
+        held_for_ += Clock::now() - began;
+        if (sounding_hz_ != 0 && !quit_) {
+            speaker().start_tone(sounding_hz_, game_ms_);
+        }
+    }
+
     // Blocks until SDL has an event for us, drawing first what is due.
     void wait_for_event() {
         handle_pending_events();
+        hold_while_inactive();
         draw_if_pending();
         if (quit_ || !keys_.empty()) {
             return;
@@ -277,6 +312,12 @@ class SdlPlatform final : public Platform {
             handle_pending_events();
             if (quit_) {
                 return false;
+            }
+            if (held()) {
+                const Clock::duration held_before = held_for_;
+                hold_while_inactive();
+                deadline += held_for_ - held_before;
+                continue;
             }
             draw_if_pending();
             const auto left = deadline - Clock::now() - EVENT_SLEEP_MARGIN;
@@ -311,6 +352,9 @@ class SdlPlatform final : public Platform {
     // Until the window manager says otherwise: a window without one, or one
     // that opened behind another, still plays as it always did.
     bool has_focus_{true};
+    // Real time the game was held for lack of focus; game time skips it.
+    Clock::duration held_for_{};
+    int sounding_hz_{0};   // the tone the game has on, 0 for none
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
