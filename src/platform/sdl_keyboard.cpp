@@ -173,29 +173,6 @@ std::optional<KeyPress> function_key(int index, Uint16 mod) {
 
 }  // namespace
 
-bool PcKeyBuffer::push(KeyPress key) {
-    if (keys_.size() >= KEY_BUFFER_CAPACITY) {
-        return false;
-    }
-    keys_.push_back(key);
-    return true;
-}
-
-std::optional<KeyPress> PcKeyBuffer::peek() const {
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    return keys_.front();
-}
-
-std::optional<KeyPress> PcKeyBuffer::pop() {
-    std::optional<KeyPress> key = peek();
-    if (key) {
-        keys_.pop_front();
-    }
-    return key;
-}
-
 std::optional<KeyPress> pc_key_for(const SDL_Keysym& keysym) {
     const Uint16 mod = keysym.mod;
     // A letter key types the letter the host layout puts on it.
