@@ -7,6 +7,13 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick)
 fi
+# The browser version: the compiler, and for its tests a browser and Node.
+if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then
+    packages+=(emscripten python3)
+fi
+if [[ "${1:-}" == "test" ]]; then
+    packages+=(chromium nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

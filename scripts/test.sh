@@ -19,3 +19,9 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCOILIX_WERROR=ON -DCOILIX_FUZZ=ON >/dev/null
 ninja -C build/clang
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
+
+# The browser version in headless Chromium, against the native headless
+# runner's screens and tone log.
+scripts/web.sh --build
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/run-tests.js --page build/web --coilix build/clang/coilix

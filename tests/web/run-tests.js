@@ -1,0 +1,206 @@
+// Drives the browser version in headless Chromium: the key scripts replayed on
+// the virtual clock against the native headless runner's screens and tone
+// log, real key presses, the scores kept across a reload, and no request that
+// leaves the page's own server.
+//
+//   node run-tests.js --page build/web --coilix build/debug/coilix
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { test, before, after } = require('node:test');
+const puppeteer = require('puppeteer-core');
+const { startServer, CHROMIUM_ARGS, chromiumPath } = require('./static-server');
+
+const WIDTH = 320;
+const HEIGHT = 200;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? path.resolve(process.argv[at + 1]) : fallback;
+}
+const ROOT = path.resolve(__dirname, '../..');
+const PAGE_DIR = option('--page', path.join(ROOT, 'build/web'));
+const COILIX = option('--coilix', path.join(ROOT, 'build/debug/coilix'));
+const SCRIPTS_DIR = path.join(__dirname, 'scripts');
+
+let server;
+let origin;
+let browser;
+let userDataDir;
+const foreignRequests = [];
+
+before(async () => {
+  ({ server, origin } = await startServer(PAGE_DIR, SCRIPTS_DIR));
+  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-chromium-'));
+  browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    userDataDir,
+    args: CHROMIUM_ARGS,
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
+});
+
+// A page in a browser context of its own, so that its storage starts empty.
+async function freshPage(context) {
+  const page = await (context || await browser.createBrowserContext()).newPage();
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:')) foreignRequests.push(url);
+  });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.setViewport({ width: 1000, height: 680 });
+  return page;
+}
+
+// ---- Key scripts and the native reference ------------------------------------
+function scriptHeader(name) {
+  const text = fs.readFileSync(path.join(SCRIPTS_DIR, name), 'utf8');
+  const field = (key) => {
+    const match = text.match(new RegExp(`^# ${key}: (.*)$`, 'm'));
+    return match ? match[1].trim() : null;
+  };
+  return {
+    name,
+    shots: (field('shots') || '').split(',').filter(Boolean).map(Number),
+    epoch: field('epoch') || '0',
+    maxMs: field('max-ms') || '3600000',
+  };
+}
+
+// Runs the native headless runner in dir (where clx.dat lives).
+function nativeRun(script, dir) {
+  const args = ['--headless', '--script', path.join(SCRIPTS_DIR, script.name),
+                '--epoch', script.epoch, '--max-ms', script.maxMs,
+                '--tones', path.join(dir, 'tones.txt')];
+  for (const ms of script.shots) args.push('--shot', `${ms}:${path.join(dir, `${ms}.raw`)}`);
+  execFileSync(COILIX, args, { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  const shots = {};
+  for (const ms of script.shots) {
+    shots[ms] = Array.from(fs.readFileSync(path.join(dir, `${ms}.raw`))).join('');
+  }
+  return { shots, tones: fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8') };
+}
+
+async function browserRun(page, script) {
+  const query = new URLSearchParams({
+    script: `/scripts/${script.name}`, epoch: script.epoch,
+    shots: script.shots.join(','), 'max-ms': script.maxMs,
+  });
+  await page.goto(`${origin}/index.html?${query}`);
+  return page.evaluate(() => CoilixHost.finished);
+}
+
+function describeDifference(expected, actual) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    if (expected[i] !== actual[i]) {
+      count += 1;
+      if (first < 0) first = i;
+    }
+  }
+  if (count === 0) return null;
+  return `${count} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)}):` +
+         ` native ${expected[first]}, canvas ${actual[first]}`;
+}
+
+function assertSameRun(native, web, script) {
+  assert.equal(web.status, 0, `${script.name}: exit status`);
+  for (const ms of script.shots) {
+    assert.equal(describeDifference(native.shots[ms], web.shots[ms]), null,
+                 `${script.name}: the screen at ${ms} ms`);
+  }
+  assert.equal(web.tones, native.tones, `${script.name}: the tone log`);
+}
+
+function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-native-'));
+}
+
+// ---- The tests -----------------------------------------------------------------
+test('key scripts replay on the canvas pixel for pixel, with the native tone log', async () => {
+  for (const name of ['title_and_menus.keys', 'round.keys', 'victory.keys']) {
+    const script = scriptHeader(name);
+    const native = nativeRun(script, tempDir());
+    const page = await freshPage();
+    const web = await browserRun(page, script);
+    await page.browserContext().close();
+    assertSameRun(native, web, script);
+  }
+});
+
+test('a victory is kept in the browser: after a reload the table shows it', async () => {
+  const dir = tempDir();
+  const victory = scriptHeader('victory.keys');
+  const table = scriptHeader('high_scores.keys');
+  nativeRun(victory, dir);
+  const native = nativeRun(table, dir);
+
+  const page = await freshPage();
+  assert.equal((await browserRun(page, victory)).status, 0);
+  const web = await browserRun(page, table);  // a new visit of the same page
+  await page.browserContext().close();
+  assertSameRun(native, web, table);
+});
+
+test('a save the browser refuses keeps the old scores', async () => {
+  const victory = scriptHeader('victory.keys');
+  const table = scriptHeader('high_scores.keys');
+  const native = nativeRun(table, tempDir());  // no clx.dat at all
+
+  const page = await freshPage();
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener('DOMContentLoaded', () => { CoilixHost.failSaves = true; });
+  });
+  assert.equal((await browserRun(page, victory)).status, 0);
+  const context = page.browserContext();
+  const second = await freshPage(context);
+  const web = await browserRun(second, table);
+  await context.close();
+  assertSameRun(native, web, table);
+});
+
+test('real key presses: the title, L for the level, a round started, steered and ended', async () => {
+  const dir = tempDir();
+  const reference = { name: 'title_and_menus.keys', shots: [50, 1500], epoch: '0', maxMs: '3600000' };
+  const native = nativeRun(reference, dir);
+
+  const page = await freshPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  const screen = () => page.evaluate(() => CoilixHost.readScreen());
+  assert.equal(describeDifference(native.shots[50], await screen()), null, 'the title');
+
+  await page.keyboard.press('KeyL');
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  assert.equal(describeDifference(native.shots[1500], await screen()), null, 'level 2 after L');
+
+  // A round: the screen leaves the title, the snake moves, Up turns it and
+  // Esc ends the round.
+  await page.keyboard.press('KeyP');
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const before = await screen();
+  assert.notEqual(describeDifference(native.shots[1500], before), null, 'the round began');
+  await page.keyboard.press('ArrowUp');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const steered = await screen();
+  assert.notEqual(describeDifference(before, steered), null, 'the round goes on');
+  await page.keyboard.press('Escape');
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  assert.notEqual(describeDifference(steered, await screen()), null, 'Esc ended the round');
+  await page.browserContext().close();
+});
+
+test('the page asks for nothing but its own files', () => {
+  assert.deepEqual(foreignRequests, []);
+});
