@@ -23,7 +23,10 @@ cmake -S . -B build/web-host -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF >/dev/null
 ninja -C build/web-host png2image >/dev/null
 
-emcmake cmake -S . -B build/web-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Emscripten's tools load Debian's JavaScript packages (acorn); a Node.js that
+# is not Debian's own does not look for them there by itself.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+emcmake cmake -S . -B build/web-wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF \
     -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" >/dev/null
 ninja -C build/web-wasm coilix_web coilix_speaker

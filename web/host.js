@@ -277,6 +277,7 @@ const CoilixHost = (() => {
       }
     }
     if (replayRun) result.shots = replayRun.shots;
+    else helpLine.textContent = 'Coilix has ended. Reload the page to play again.';
     window.coilixResult = result;
     announceFinish(result);
   }

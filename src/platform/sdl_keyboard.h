@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/pc_key_buffer.h"
+#include "platform/key_buffer.h"
 #include "platform/platform.h"
 
 namespace coilix {

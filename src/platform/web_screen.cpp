@@ -24,7 +24,9 @@ void WebScreen::follow_viewport() {
                       geometry.picture.w, geometry.picture.h);
     // A canvas that changes size loses its picture; the converted screen is
     // still at hand.
-    web::draw_rows(rgba_.data(), 0, FrameBuffer::height);
+    if (!everything_stale_) {
+        web::draw_rows(rgba_.data(), 0, FrameBuffer::height);
+    }
 }
 
 void WebScreen::show(const FrameBuffer& frame) {

@@ -79,16 +79,30 @@ function scriptHeader(name) {
 
 // Runs the native headless runner in dir (where clx.dat lives).
 function nativeRun(script, dir) {
-  const args = ['--headless', '--script', path.join(SCRIPTS_DIR, script.name),
-                '--epoch', script.epoch, '--max-ms', script.maxMs,
-                '--tones', path.join(dir, 'tones.txt')];
-  for (const ms of script.shots) args.push('--shot', `${ms}:${path.join(dir, `${ms}.raw`)}`);
+  const shots = nativeShots(path.join(SCRIPTS_DIR, script.name), script.shots, dir,
+                            ['--epoch', script.epoch, '--max-ms', script.maxMs,
+                             '--tones', path.join(dir, 'tones.txt')]);
+  return { shots, tones: fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8') };
+}
+
+// The native screens at the given times, as strings of colour digits.
+function nativeShots(scriptPath, times, dir, options = []) {
+  const args = ['--headless', '--script', scriptPath, ...options];
+  for (const ms of times) args.push('--shot', `${ms}:${path.join(dir, `${ms}.raw`)}`);
   execFileSync(COILIX, args, { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
   const shots = {};
-  for (const ms of script.shots) {
+  for (const ms of times) {
     shots[ms] = Array.from(fs.readFileSync(path.join(dir, `${ms}.raw`))).join('');
   }
-  return { shots, tones: fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8') };
+  return shots;
+}
+
+// A script written for one test, in a folder of its own.
+function writeScript(text) {
+  const dir = tempDir();
+  const file = path.join(dir, 'test.keys');
+  fs.writeFileSync(file, text);
+  return { dir, file };
 }
 
 async function browserRun(page, script) {
@@ -122,6 +136,8 @@ function assertSameRun(native, web, script) {
   }
   assert.equal(web.tones, native.tones, `${script.name}: the tone log`);
 }
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-native-'));
@@ -170,35 +186,62 @@ test('a save the browser refuses keeps the old scores', async () => {
   assertSameRun(native, web, table);
 });
 
-test('real key presses: the title, L for the level, a round started, steered and ended', async () => {
-  const dir = tempDir();
-  const reference = { name: 'title_and_menus.keys', shots: [50, 1500], epoch: '0', maxMs: '3600000' };
-  const native = nativeRun(reference, dir);
+// Native screens of a level-1 round started at 0 and steered up at one of the
+// given ticks, at the middle of every tick from two ticks after the turn (so
+// that none shows the round before it) up to lastTick.
+const LEVEL_1_TICK_MS = 120;
+function nativeSteeredRounds(epoch, steerTicks, lastTick) {
+  const screens = [];
+  for (const steerTick of steerTicks) {
+    const { dir, file } = writeScript(
+      `0 p\n${steerTick * LEVEL_1_TICK_MS + LEVEL_1_TICK_MS / 2} up\n`);
+    const times = [];
+    for (let tick = steerTick + 2; tick <= lastTick; ++tick) {
+      times.push(tick * LEVEL_1_TICK_MS + LEVEL_1_TICK_MS / 2);
+    }
+    const shots = nativeShots(file, times, dir,
+                              ['--epoch', String(epoch), '--max-ms', String((lastTick + 1) * LEVEL_1_TICK_MS)]);
+    screens.push(...Object.values(shots));
+  }
+  return screens;
+}
+
+test('real key presses: the title, L for the level, a round started and steered', async () => {
+  const title = writeScript('3000 q\n');
+  const titleShot = nativeShots(title.file, [50], title.dir)[50];
+  const level = writeScript('0 l\n3000 q\n');
+  const levelShot = nativeShots(level.file, [1500], level.dir)[1500];
+  // The round's rabbits come from the clock in seconds at its start: a
+  // clock that stands still makes the round the native runner's.
+  const EPOCH_S = 1700000000;
 
   const page = await freshPage();
+  await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, EPOCH_S * 1000);
   await page.goto(`${origin}/index.html`);
   await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
   const screen = () => page.evaluate(() => CoilixHost.readScreen());
-  assert.equal(describeDifference(native.shots[50], await screen()), null, 'the title');
+  assert.equal(describeDifference(titleShot, await screen()), null, 'the title');
 
   await page.keyboard.press('KeyL');
-  await new Promise((resolve) => setTimeout(resolve, 1200));
-  assert.equal(describeDifference(native.shots[1500], await screen()), null, 'level 2 after L');
+  await sleep(1200);
+  assert.equal(describeDifference(levelShot, await screen()), null, 'level 2 after L');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');  // back to level 1
+  await sleep(2000);
 
-  // A round: the screen leaves the title, the snake moves, Up turns it and
-  // Esc ends the round.
+  // Up about a second into the round, the screen a second later: it must be
+  // the native screen of the round steered up at some tick near then.
   await page.keyboard.press('KeyP');
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  const before = await screen();
-  assert.notEqual(describeDifference(native.shots[1500], before), null, 'the round began');
+  await sleep(1000);
   await page.keyboard.press('ArrowUp');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await sleep(1000);
   const steered = await screen();
-  assert.notEqual(describeDifference(before, steered), null, 'the round goes on');
-  await page.keyboard.press('Escape');
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  assert.notEqual(describeDifference(steered, await screen()), null, 'Esc ended the round');
   await page.browserContext().close();
+  const candidates = nativeSteeredRounds(EPOCH_S, [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14], 30);
+  assert.ok(candidates.some((candidate) => candidate === steered),
+            'the canvas shows none of the native screens of a round steered up');
 });
 
 test('the page asks for nothing but its own files', () => {

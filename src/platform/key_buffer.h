@@ -13,9 +13,26 @@ namespace coilix {
 class PcKeyBuffer {
   public:
     // False when the buffer was full and the key was dropped.
-    bool push(KeyPress key);
-    std::optional<KeyPress> peek() const;
-    std::optional<KeyPress> pop();
+    bool push(KeyPress key) {
+        if (keys_.size() >= KEY_BUFFER_CAPACITY) {
+            return false;
+        }
+        keys_.push_back(key);
+        return true;
+    }
+    std::optional<KeyPress> peek() const {
+        if (keys_.empty()) {
+            return std::nullopt;
+        }
+        return keys_.front();
+    }
+    std::optional<KeyPress> pop() {
+        std::optional<KeyPress> key = peek();
+        if (key) {
+            keys_.pop_front();
+        }
+        return key;
+    }
     std::size_t size() const { return keys_.size(); }
     bool empty() const { return keys_.empty(); }
 
