@@ -20,7 +20,7 @@
 #include "round/round_setup.h"
 #include "round/snake_movement.h"
 #include "screen/sprite_set.h"
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 # its own web backend and Emscripten's HTML5 and file-system libraries.
 
 add_executable(coilix_web
-    src/platform/web_main.cpp
+    src/web_main.cpp
     src/platform/web_host.cpp
     src/platform/web_platform.cpp
     src/platform/web_replay_platform.cpp

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) needs.
+# Installs the Debian packages that building (and, with "test", testing, with
+# "package", building the .deb) needs.
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick)
+    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils)
+    packages+=(python3)  # the include-direction check
+    # the installed tree and the .deb: validators, the manual page, lintian
+    packages+=(desktop-file-utils appstream man-db lintian)
+fi
+if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
+    packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb
 fi
 # The browser version: the compiler, and for its tests a browser and Node.
 if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then

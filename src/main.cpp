@@ -10,9 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/data_folder.h"
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/program.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"
@@ -24,8 +25,10 @@ constexpr int EXIT_BAD_USAGE = 2;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS]\n"
+    "              [--data-dir DIR | --user-data]\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
+    "                         [--data-dir DIR | --user-data]\n"
     "       coilix --help | --version\n"
     "\n"
     "Coilix: steer the snake, eat the rabbits, beware of the mongooses.\n"
@@ -33,6 +36,10 @@ constexpr std::string_view USAGE =
     "  --script FILE     replay the key presses of FILE (\"<ms> <key>\" a line);\n"
     "                    the keyboard takes over when it is used up\n"
     "  --epoch SECONDS   with --script or --headless: the clock at time 0\n"
+    "  --data-dir DIR    keep the high scores, clx.dat, in DIR (made when first needed)\n"
+    "  --user-data       keep them in the per-user data folder, $XDG_DATA_HOME/coilix\n"
+    "                    (normally ~/.local/share/coilix), as the desktop menu does;\n"
+    "                    without either, clx.dat is in the current directory\n"
     "  --headless        run without window, audio or real time (for tests):\n"
     "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
     "    --end-shot FILE write the screen as it stands when the run ends\n"
@@ -50,6 +57,8 @@ struct Options {
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
     std::int64_t max_ms{3'600'000};
+    std::optional<std::string> data_dir{};
+    bool user_data{false};
 };
 
 std::optional<std::int64_t> parse_int(std::string_view text) {
@@ -89,6 +98,14 @@ std::string parse_options(int argc, char** argv, Options& options) {
                 return "--script needs a file";
             }
             options.script_path = std::string(*path);
+        } else if (arg == "--data-dir") {
+            const auto path = value();
+            if (!path || path->empty()) {
+                return "--data-dir needs a folder";
+            }
+            options.data_dir = std::string(*path);
+        } else if (arg == "--user-data") {
+            options.user_data = true;
         } else if (arg == "--epoch") {
             const auto text = value();
             const auto seconds = text ? parse_int(*text) : std::nullopt;
@@ -128,6 +145,9 @@ std::string parse_options(int argc, char** argv, Options& options) {
     if (headless_only && !options.headless) {
         return "--shot, --end-shot, --tones and --max-ms need --headless";
     }
+    if (options.data_dir && options.user_data) {
+        return "--data-dir and --user-data do not go together";
+    }
     if (window_only && options.headless) {
         return "--fullscreen does not go with --headless";
     }
@@ -146,6 +166,22 @@ std::optional<coilix::KeyScript> load_script(const std::optional<std::string>& p
     return std::get<coilix::KeyScript>(std::move(loaded));
 }
 
+// Where clx.dat lives. Without a per-user folder to be found the game still
+// runs, keeping its scores where a terminal run would.
+coilix::DataFolder data_folder_of(const Options& options) {
+    if (options.data_dir) {
+        return coilix::DataFolder(*options.data_dir);
+    }
+    if (options.user_data) {
+        std::string error;
+        if (auto folder = coilix::user_data_folder(error)) {
+            return coilix::DataFolder(std::move(*folder));
+        }
+        std::cerr << "coilix: " << error << "; clx.dat stays in the current directory\n";
+    }
+    return {};
+}
+
 int run_headless(const Options& options, coilix::KeyScript script) {
     coilix::HeadlessOptions headless;
     headless.script = std::move(script);
@@ -154,6 +190,7 @@ int run_headless(const Options& options, coilix::KeyScript script) {
     headless.end_shot = options.end_shot;
     headless.tones_path = options.tones_path;
     headless.max_ms = options.max_ms;
+    headless.data_folder = data_folder_of(options);
     std::string error;
     auto platform = coilix::HeadlessPlatform::open(std::move(headless), error);
     if (!platform) {
@@ -176,6 +213,7 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         window.script = std::move(script);
     }
     window.epoch_s = options.epoch_s;
+    window.data_folder = data_folder_of(options);
     std::string error;
     auto platform = coilix::open_window_platform(window, error);
     if (!platform) {

@@ -14,7 +14,7 @@
 #include "scores/high_score_file.h"
 #include "scores/high_score_screen.h"
 #include "scores/victory_screen.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "support/fake_platform.h"
 
 namespace {

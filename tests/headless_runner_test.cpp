@@ -9,7 +9,7 @@
 #include "screen/graphics.h"
 #include "screen/sprite_set.h"
 #include "screen/stored_pictures.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/title_screen.h"
 #include "support/fake_platform.h"
 #include "support/headless_run.h"

@@ -10,7 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/layout.h"
 #include "screen/sprite_set.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/help_screen.h"
 #include "shell/help_text.h"
 #include "support/fake_platform.h"

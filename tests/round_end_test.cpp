@@ -8,7 +8,7 @@
 #include "round/creatures.h"
 #include "round/round_end.h"
 #include "round_ops_fixture.h"
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 
 namespace coilix {
 namespace {

@@ -18,7 +18,7 @@
 #include "screen/graphics.h"
 #include "screen/layout.h"
 #include "screen/sprite_set.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "support/fake_platform.h"
 
 namespace coilix::testing {

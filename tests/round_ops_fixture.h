@@ -12,7 +12,7 @@
 #include "screen/console.h"
 #include "screen/layout.h"
 #include "screen/sprite_set.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "support/fake_platform.h"
 
 namespace coilix::testing {

@@ -16,7 +16,7 @@
 
 #include "scores/high_score_file.h"
 #include "scores_fixtures.h"
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 namespace {

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix_files.h"
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 #include "screen/font.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "support/fake_platform.h"
 
 namespace coilix::testing {

@@ -2,12 +2,14 @@
 // victory after a real round, and what happens around clx.dat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 #include "scores_fixtures.h"
 #include "support/headless_run.h"
 
@@ -208,6 +210,114 @@ TEST(ScoresHeadless, AReadOnlyClxDatKeepsItsBytesAndTheGameGoesOn) {
     for (const std::string& name : testing::names_in(run.dir())) {
         EXPECT_NE(name.rfind("clx.dat.", 0), 0U) << "a temporary file was left: " << name;
     }
+}
+
+// Where clx.dat lives: --data-dir moves the file (read and written) into the
+// folder, made when the first score is saved, and leaves the current
+// directory alone; without the option only the current directory is used.
+struct FolderCase {
+    const char* name{""};
+    std::vector<std::string> args{};
+    std::string folder{};  // relative to the run's directory; empty: the current one
+    bool folder_there{false};
+};
+
+class WhereTheScoresLive : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(WhereTheScoresLive, AVictoryWritesOnlyThere) {
+    const FolderCase& param = GetParam();
+    HeadlessRun run;
+    const fs::path folder = run.dir() / param.folder;
+    if (param.folder_there) {
+        fs::create_directories(folder);
+    }
+    // The table to read lies where the scores live; a clx.dat elsewhere is a
+    // decoy that must be neither read nor written.
+    const Bytes decoy = testing::patterned_bytes(HIGH_SCORE_TABLE_BYTES);
+    if (param.folder.empty()) {
+        run.put_file("clx.dat", bytes_of(victory_table()));
+    } else {
+        run.put_file("clx.dat", decoy);
+        if (param.folder_there) {
+            run.put_file(param.folder + "/clx.dat", bytes_of(victory_table()));
+        }
+    }
+    const std::vector<std::string> before = testing::names_in(run.dir());
+    std::vector<std::string> args{"--max-ms", "700000"};
+    args.insert(args.end(), param.args.begin(), param.args.end());
+
+    const auto result = run.run(VICTORY_SCRIPT, {TABLE_MS}, args);
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error_text, "");
+    const auto written = testing::read_bytes(folder / "clx.dat");
+    ASSERT_TRUE(written.has_value()) << "no clx.dat in " << folder;
+    ASSERT_EQ(written->size(), HIGH_SCORE_TABLE_BYTES);
+    HighScoreTable table;
+    std::copy(written->begin(), written->end(), table.bytes.begin());
+    // An empty table takes the entry at the top, the prepared one below "Top".
+    const int place = param.folder_there ? 1 : 0;
+    const std::int32_t score = entry_score(table, 1, place);
+    ASSERT_GT(score, 0) << "the round ate no rabbit";
+    if (param.folder_there) {
+        EXPECT_EQ(*written, bytes_of(after_victory(score))) << "the table was not read from there";
+    }
+    EXPECT_TRUE(text_at(result.shots.at(TABLE_MS), 50, 24 + 16 * place, "Al", 2));
+    if (!param.folder.empty()) {
+        EXPECT_EQ(result.clx_dat, decoy) << "the current directory's clx.dat was touched";
+        EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"clx.dat"});
+    }
+    // Nothing new in the run's directory but what the runner itself writes.
+    for (const std::string& name : testing::names_in(run.dir())) {
+        const bool known = std::find(before.begin(), before.end(), name) != before.end() ||
+                           name == "script.txt" || name == "tones.txt" || name == "end.raw" ||
+                           name == "stderr.txt" || name.rfind("shot_", 0) == 0 ||
+                           name == param.folder.substr(0, param.folder.find('/'));
+        EXPECT_TRUE(known) << "a stray file was left: " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WhereTheScoresLive,
+    ::testing::Values(FolderCase{"CurrentDirectory", {}, "", true},
+                      FolderCase{"DataDir", {"--data-dir", "saves"}, "saves", true},
+                      FolderCase{"DataDirMadeOnFirstSave", {"--data-dir", "new/saves"},
+                                 "new/saves", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that cannot be made (here a path through a file, which fails
+// even for root) is one line at the save, and the game goes on.
+TEST(ScoresHeadless, ADataDirThatCannotBeMadeIsOneLineAndTheGameGoesOn) {
+    HeadlessRun run;
+    run.put_file("blocker", {1, 2, 3});
+    const auto result = run.run(VICTORY_SCRIPT, {TABLE_MS},
+                                {"--max-ms", "700000", "--data-dir", "blocker/saves"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error_text.rfind("coilix: cannot save the high scores: cannot create the "
+                                      "folder blocker/saves: ",
+                                      0),
+              0U)
+        << result.error_text;
+    EXPECT_EQ(std::count(result.error_text.begin(), result.error_text.end(), '\n'), 1);
+    EXPECT_TRUE(text_at(result.shots.at(TABLE_MS), 50, 24, "Al", 2));
+    EXPECT_FALSE(result.clx_dat.has_value());
+    EXPECT_EQ(testing::read_bytes(run.dir() / "blocker"), Bytes({1, 2, 3}));
+}
+
+// --user-data: the XDG per-user data folder, as the desktop entry starts it.
+TEST(ScoresHeadless, UserDataKeepsTheScoresInTheXdgDataFolder) {
+    HeadlessRun run;
+    const fs::path data_home = run.dir() / "xdg";
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    const auto result =
+        run.run(VICTORY_SCRIPT, {TABLE_MS}, {"--max-ms", "700000", "--user-data"});
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error_text, "");
+    EXPECT_FALSE(result.clx_dat.has_value());
+    const auto written = testing::read_bytes(data_home / "coilix" / "clx.dat");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->size(), HIGH_SCORE_TABLE_BYTES);
 }
 
 }  // namespace

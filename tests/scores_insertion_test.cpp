@@ -9,7 +9,7 @@
 #include "round/round_end.h"
 #include "scores/high_score_insertion.h"
 #include "scores_fixtures.h"
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 namespace {

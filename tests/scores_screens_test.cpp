@@ -19,7 +19,7 @@
 #include "screen/image.h"
 #include "screen/sprite_set.h"
 #include "screen/stored_pictures.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/title_screen.h"
 
 namespace coilix {

@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sdl_screen_geometry.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
+#include "platform/window_icon.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -360,6 +362,214 @@ TEST(SdlWindowEndToEnd, ScriptReplaysThenTheKeyboardTakesOver) {
     ASSERT_TRUE(status) << "the keyboard did not take over after the script";
     reaper.pid = -1;
     EXPECT_EQ(*status, 0) << game_dir.error_text();
+}
+
+// The box around every pixel that is not black.
+PixelRect lit_box(const Capture& capture) {
+    int left = capture.w;
+    int top = capture.h;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < capture.h; ++y) {
+        for (int x = 0; x < capture.w; ++x) {
+            const std::uint8_t* p = capture.at(x, y);
+            if ((p[0] | p[1] | p[2]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// How many pixels of the window row y, from x to x + w, are the title's green.
+int green_pixels(const Capture& capture, int y, int x, int w) {
+    int count = 0;
+    for (int i = x; i < x + w; ++i) {
+        count += nearest_colour(capture.at(i, y)) == 1 ? 1 : 0;
+    }
+    return count;
+}
+
+// A window manager of our own on the display, up once it has put its check
+// window on the root.
+class WindowManager {
+  public:
+    explicit WindowManager(const VirtualDisplay& display) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null_fd = ::open("/dev/null", O_WRONLY);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+            ::setenv("DISPLAY", display.name().c_str(), 1);
+            ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const Clock::time_point give_up = Clock::now() + 10s;
+        while (Clock::now() < give_up) {
+            if (display.run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                std::string::npos) {
+                running_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ~WindowManager() { stop_process(pid_); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const { return running_; }
+
+  private:
+    pid_t pid_{-1};
+    bool running_{false};
+};
+
+constexpr int DISPLAY_W = 1920;
+constexpr int DISPLAY_H = 1200;
+
+// The whole display shows the title at 4:3, as large as it goes: the box of
+// lit pixels is the picture, and the title's green band at the top runs
+// across its whole width.
+void expect_title_fills_display(const VirtualDisplay& display, const FrameBuffer& title,
+                                const std::string& when) {
+    int difference = 0;
+    const std::optional<Capture> shown =
+        wait_for_screen(display, "root", title, DISPLAY_W, DISPLAY_H, difference);
+    ASSERT_TRUE(shown) << when << ": the title never filled the display; " << difference
+                       << " pixels differed";
+    const PixelRect picture = fit_screen(DISPLAY_W, DISPLAY_H, 0, 0).picture;
+    ASSERT_EQ(picture.w, 1600);
+    const PixelRect box = lit_box(*shown);
+    EXPECT_EQ(box.x, picture.x) << when;
+    EXPECT_EQ(box.y, picture.y) << when;
+    EXPECT_EQ(box.w, picture.w) << when;
+    EXPECT_EQ(box.h, picture.h) << when;
+    const int band_y = picture.y + picture.h / 100;
+    EXPECT_EQ(green_pixels(*shown, band_y, picture.x, picture.w), picture.w) << when;
+}
+
+class SdlWindowFullscreen : public ::testing::TestWithParam<bool> {};
+
+// F11 and --fullscreen, on a bare X display (nobody answers a request to go
+// fullscreen) and under a window manager (it carries the request out).
+TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    const bool with_window_manager = GetParam();
+    if (with_window_manager && (!has_tool("openbox") || !has_tool("xprop"))) {
+        GTEST_SKIP() << "openbox or xprop is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+    ASSERT_TRUE(std::all_of(title.pixels.begin(), title.pixels.begin() + FrameBuffer::width,
+                            [](std::uint8_t colour) { return colour == 1; }))
+        << "the title's top row is no longer a green band; choose another check";
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    std::optional<WindowManager> manager;
+    if (with_window_manager) {
+        manager.emplace(display);
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+    }
+
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {"--fullscreen"});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    expect_title_fills_display(display, title, "--fullscreen");
+
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key F11");
+    int difference = 0;
+    EXPECT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
+        << "F11 did not bring the 960 x 720 window back; " << difference << " pixels differed";
+    const std::string place = display.run("xdotool getwindowgeometry " + window);
+    ASSERT_NE(place.find("Position"), std::string::npos) << place;
+
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key F11");
+    expect_title_fills_display(display, title, "second F11");
+
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key F11");
+    EXPECT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
+        << "the third F11 did not bring the window back; " << difference << " pixels differed";
+    EXPECT_EQ(display.run("xdotool getwindowgeometry " + window), place)
+        << "the window came back elsewhere";
+    EXPECT_EQ(game_dir.error_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("UnderAWindowManager")
+                                               : std::string("WithoutAWindowManager");
+                         });
+
+// The window carries the program's icon for task bars and window switchers:
+// its _NET_WM_ICON property holds the 16 x 16 face blown up with square pixels.
+TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    if (!has_tool("xprop")) {
+        GTEST_SKIP() << "xprop is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    // "_NET_WM_ICON = width, height, then one ARGB value a pixel".
+    std::vector<std::uint64_t> values;
+    const Clock::time_point give_up = Clock::now() + 10s;
+    while (values.empty() && Clock::now() < give_up) {
+        std::string text = display.run("xprop -id " + window + " -notype 32c _NET_WM_ICON");
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) {
+            std::replace(text.begin(), text.end(), ',', ' ');
+            std::istringstream numbers(text.substr(equals + 1));
+            std::uint64_t value = 0;
+            while (numbers >> value) {
+                values.push_back(value);
+            }
+        } else {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_GE(values.size(), 2U) << "the window has no icon";
+    const std::uint64_t width = values[0];
+    const std::uint64_t height = values[1];
+    const auto icon_w = static_cast<std::uint64_t>(ICON_SIZE);
+    ASSERT_EQ(width, height);
+    ASSERT_GE(width, icon_w);
+    ASSERT_EQ(width % icon_w, 0U) << "the icon's pixels are not square";
+    ASSERT_EQ(values.size(), 2 + width * height);
+    int wrong = 0;
+    for (std::uint64_t y = 0; y < height; ++y) {
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
+                                                 static_cast<int>(y * icon_w / height))];
+            const std::uint64_t argb = 0xFF000000U | (std::uint64_t{rgb.r} << 16) |
+                                       (std::uint64_t{rgb.g} << 8) | rgb.b;
+            wrong += values[2 + y * width + x] == argb ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the window's icon differ from the program's icon";
 }
 
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {

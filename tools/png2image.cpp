@@ -30,12 +30,15 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        return fail("usage: png2image INPUT.png SYMBOL OUTPUT.cpp");
+    if (argc != 4 && argc != 5) {
+        return fail("usage: png2image INPUT.png SYMBOL OUTPUT.cpp [DECLARING_HEADER]");
     }
     const std::string input = argv[1];
     const std::string symbol = argv[2];
     const std::string output = argv[3];
+    // The header that declares the symbol: the game's pictures by default, the
+    // platform's own (the window icon) where the platform declares them.
+    const std::string header = argc == 5 ? argv[4] : "screen/stored_pictures.h";
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
 
     std::ofstream out(output);
     out << "// Generated from " << input << " by png2image; do not edit.\n"
-        << "#include \"screen/stored_pictures.h\"\n\nnamespace coilix {\n\n"
+        << "#include \"" << header << "\"\n\nnamespace coilix {\n\n"
         << "const std::uint8_t " << symbol << "[" << bytes.size() << "] = {";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(bytes[i]) << ",";

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/posix_files.h"
+#include "platform/data_folder.h"
 #include "platform/screen_file.h"
 
 namespace coilix {
@@ -102,12 +102,12 @@ std::int64_t HeadlessPlatform::clock_seconds() {
 }
 
 FileReadResult HeadlessPlatform::read_file(const std::string& name, std::size_t max_bytes) {
-    return read_whole_file(name, max_bytes);
+    return options_.data_folder.read(name, max_bytes);
 }
 
 FileWriteResult HeadlessPlatform::replace_file(const std::string& name,
                                                std::span<const std::uint8_t> bytes) {
-    return replace_whole_file(name, bytes);
+    return options_.data_folder.replace(name, bytes);
 }
 
 bool HeadlessPlatform::finish(const FrameBuffer& final_frame) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_folder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,8 @@ struct HeadlessOptions {
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
     std::int64_t max_ms{3'600'000};
+    // Where clx.dat and the other saved files live.
+    DataFolder data_folder{};
 };
 
 // The backend without window, audio or real time: a virtual clock that only

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 

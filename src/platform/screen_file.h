@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_files.h"
+#include "platform/data_folder.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -59,7 +59,8 @@ class SdlPlatform final : public Platform {
         : library_(std::move(library)),
           window_(std::move(window)),
           script_(options.script),
-          epoch_s_(options.epoch_s) {}
+          epoch_s_(options.epoch_s),
+          data_folder_(options.data_folder) {}
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -131,12 +132,12 @@ class SdlPlatform final : public Platform {
     }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
-        return read_whole_file(name, max_bytes);
+        return data_folder_.read(name, max_bytes);
     }
 
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override {
-        return replace_whole_file(name, bytes);
+        return data_folder_.replace(name, bytes);
     }
 
   private:
@@ -264,6 +265,7 @@ class SdlPlatform final : public Platform {
     PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    DataFolder data_folder_{};
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/data_folder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 
@@ -17,6 +18,8 @@ struct WindowOptions {
     std::optional<KeyScript> script{};
     // With a script, the clock reads epoch_s + game seconds, as headless does.
     std::int64_t epoch_s{0};
+    // Where clx.dat and the other saved files live.
+    DataFolder data_folder{};
 };
 
 // The window backend: the 320 x 200 screen in a resizable SDL window, the PC

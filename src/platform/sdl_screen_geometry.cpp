@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numeric>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 

@@ -1,6 +1,9 @@
 #include "platform/sdl_window.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl_window_icon.h"
 
 namespace coilix {
 
@@ -56,8 +59,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
     }
     const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A fullscreen start opens the window unseen and switches it before it is
+    // shown: the window that fullscreen returns to is the one a windowed
+    // start would have had.
     if (fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= SDL_WINDOW_HIDDEN;
     }
     SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
@@ -66,6 +72,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
+    set_window_icon(window);
     // SDL's own software renderer, drawing straight into the window, is the
     // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
     // few megabytes), and it keeps the window's pixels between presents, so
@@ -93,7 +100,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     if (fullscreen) {
-        SDL_ShowCursor(SDL_DISABLE);
+        result->set_fullscreen(true);
+        SDL_ShowWindow(window);
     }
     // Black at once, rather than whatever the window held, until the game's
     // first screen arrives.
@@ -102,7 +110,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer), pixel_format_(choose_pixel_format(window)) {
+    : window_(window),
+      renderer_(renderer),
+      fullscreen_(window),
+      pixel_format_(choose_pixel_format(window)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
@@ -318,9 +329,13 @@ void SdlWindow::draw_whole() {
 }
 
 void SdlWindow::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-        SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    set_fullscreen(!fullscreen_.active());
+}
+
+void SdlWindow::set_fullscreen(bool fullscreen) {
+    std::string error;
+    if (!fullscreen_.set(fullscreen, error)) {
+        std::fprintf(stderr, "coilix: %s; staying in the window\n", error.c_str());
     }
     whole_window_due_ = true;
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl_fullscreen.h"
 #include "platform/sdl_screen_geometry.h"
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 
@@ -36,6 +37,9 @@ class SdlWindow {
     void targets_lost();
     void device_lost();
     void toggle_fullscreen();
+    // Where fullscreen cannot be had, the window stays and one line on
+    // standard error says why.
+    void set_fullscreen(bool fullscreen);
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
@@ -59,6 +63,7 @@ class SdlWindow {
 
     SDL_Window* window_{nullptr};
     SDL_Renderer* renderer_{nullptr};
+    FullscreenSwitch fullscreen_;
     Uint32 pixel_format_{SDL_PIXELFORMAT_ARGB8888};
     std::array<std::uint32_t, 4> palette_{};  // the four colours in pixel_format_
     SDL_Texture* frame_texture_{nullptr};     // 320 x 200, as the game drew it

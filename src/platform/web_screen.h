@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "round/round_state.h"
-#include "shell/game.h"
+#include "state/round_state.h"
+#include "state/game.h"
 
 namespace coilix {
 

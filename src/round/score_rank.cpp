@@ -1,5 +1,5 @@
 #include "round/round_end.h"
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 
 namespace coilix {
 

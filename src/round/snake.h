@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "round/round_state.h"
+#include "state/round_state.h"
 
 namespace coilix {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 

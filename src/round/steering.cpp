@@ -1,5 +1,6 @@
 #include "round/steering.h"
 
+#include "platform/pc_keyboard.h"
 #include "screen/keyboard.h"
 
 namespace coilix {
@@ -24,7 +25,7 @@ KeyIndex key_index(Game& game, std::uint8_t scan_code) {
     if (scan_code == settings.key_left) {
         return KeyIndex::KEY_LEFT;
     }
-    if (scan_code == SCAN_ESC) {
+    if (scan_code == scan::ESC) {
         game.round.direction = Direction::DIR_STOP;
         return KeyIndex::KEY_ESC;
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "screen/sprites.h"
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 
@@ -17,8 +17,6 @@ enum class KeyIndex : std::uint8_t {
     KEY_ESC = 4,
     KEY_OTHER = 5
 };
-
-inline constexpr std::uint8_t SCAN_ESC = 1;
 
 using DirectionRow = std::array<Direction, 4>;
 using PieceRow = std::array<std::uint8_t, 4>;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 

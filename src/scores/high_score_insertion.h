@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "scores/high_score_table.h"
+#include "state/high_score_table.h"
 #include "screen/console.h"
 
 namespace coilix {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "screen/image.h"
 
 namespace coilix {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "round/steering.h"
+#include "platform/pc_keyboard.h"
 #include "screen/keyboard.h"
 #include "screen/layout.h"
 #include "shell/help_text.h"
@@ -15,7 +15,6 @@ namespace {
 constexpr int MODE_PROMPT_X = 40;
 constexpr int KEY_PROMPT_X = 3;
 constexpr int PROMPT_COLOUR = 1;
-constexpr std::uint8_t SCAN_ESC = 1;
 
 // Esc at a key prompt gives the keypad key that the help text names for it:
 // 1 and 2 for the turns, 4, 8, 6 and 2 for the four directions.
@@ -43,8 +42,8 @@ void draw_help_page(Machine& machine) {
 // Any other key counts, even one already given to another direction.
 std::uint8_t capture_key(Game& game, std::string_view prompt, std::uint8_t esc_default) {
     show_message(game.machine, KEY_PROMPT_X, PROMPT_COLOUR, prompt);
-    const std::uint8_t scan_code = read_scan_code(game);
-    return scan_code == SCAN_ESC ? esc_default : scan_code;
+    const std::uint8_t scan_code = read_bios_key(game.machine).scan_code;
+    return scan_code == scan::ESC ? esc_default : scan_code;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/game.h"
+#include "state/game.h"
 
 namespace coilix {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace coilix::testing {
 

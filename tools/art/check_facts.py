@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import glyphs  # noqa: E402
 import png4  # noqa: E402
-from make_art import SPRITES  # noqa: E402
+from make_art import ICON_SIZES, SPRITES  # noqa: E402
 
 BLACK, GREEN, RED, BROWN = 0, 1, 2, 3
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -365,6 +365,27 @@ def check_victory(t):
         fact(len(eyes) == 2, f"victory_{k}: {len(eyes)} eyes")
 
 
+def check_icon():
+    icon = Picture("icon.png", 16, 16)
+    grid = [[icon.at(x, y) for x in range(16)] for y in range(16)]
+    fact(all(row == row[::-1] for row in grid), "icon: the face is not symmetric")
+    flat = [c for row in grid for c in row]
+    for colour, name in ((GREEN, "green"), (RED, "red"), (BROWN, "brown")):
+        fact(colour in flat, f"icon: no {name}")
+    eyes = [c for c in components(icon, 0, 0, 15, 15, BROWN)]
+    fact(len(eyes) == 4, f"icon: {len(eyes)} brown parts, not two eyes split by their pupils")
+    # Every exported size is the 16 x 16 face scaled by a whole number, centred on black.
+    for size in ICON_SIZES:
+        big = Picture(os.path.join("icons", f"{size}.png"), size, size)
+        scale = max(1, size // 16)
+        margin = (size - 16 * scale) // 2
+        wrong = [(x, y) for y in range(size) for x in range(size)
+                 if big.at(x, y) != (grid[(y - margin) // scale][(x - margin) // scale]
+                                     if margin <= x < margin + 16 * scale
+                                     and margin <= y < margin + 16 * scale else BLACK)]
+        fact(not wrong, f"icons/{size}.png: {len(wrong)} pixels are not the scaled icon's")
+
+
 def main():
     check_sprites()
     t = Picture("title.png", 320, 200)
@@ -377,6 +398,7 @@ def main():
     check_black_spots(t)
     check_frames(t)
     check_victory(t)
+    check_icon()
     for text in failures:
         print("FAIL:", text)
     print(f"{len(failures)} facts failed" if failures else "all facts hold")

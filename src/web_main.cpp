@@ -14,7 +14,7 @@
 #include "platform/key_script.h"
 #include "platform/web_host.h"
 #include "platform/web_platform.h"
-#include "shell/game.h"
+#include "state/game.h"
 #include "shell/program.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "round/round_state.h"
-#include "scores/high_score_table.h"
+#include "state/round_state.h"
+#include "state/high_score_table.h"
 #include "screen/image.h"
 #include "screen/machine.h"
 

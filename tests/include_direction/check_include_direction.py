@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Fails when a file under src/ includes a header from a folder above its own.
+
+The folders form one stack, and every include points down it (or stays in
+its own folder). A rule that reached up into the shell, or a screen routine
+that reached up into the state, would tie the lower floor to the upper one:
+the lower floor could no longer be built, tested or reused on its own.
+
+Usage: check_include_direction.py SRC_DIR
+"""
+
+import pathlib
+import re
+import sys
+
+# Top to bottom. The files directly in src/ (main.cpp) stand above them all.
+STACK = ["shell", "round", "scores", "state", "screen", "platform"]
+TOP = "(src)"
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def floor_of(folder):
+    if folder == TOP:
+        return -1
+    return STACK.index(folder) if folder in STACK else None
+
+
+def check(src):
+    problems = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            continue
+        relative = path.relative_to(src)
+        folder = relative.parts[0] if len(relative.parts) > 1 else TOP
+        own = floor_of(folder)
+        if own is None:
+            problems.append(f"{relative}: folder '{folder}' has no place in the stack {STACK}")
+            continue
+        lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+        for number, line in enumerate(lines, start=1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            target = match.group(1)
+            if "/" not in target:
+                problems.append(f"{relative}:{number}: include \"{target}\" names no folder")
+                continue
+            target_floor = floor_of(target.split("/", 1)[0])
+            if target_floor is None:
+                problems.append(f"{relative}:{number}: include \"{target}\" is from no known folder")
+            elif target_floor < own:
+                problems.append(f"{relative}:{number}: include \"{target}\" points up from "
+                                f"'{folder}' to '{target.split('/', 1)[0]}'")
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    src = pathlib.Path(argv[1])
+    if not src.is_dir():
+        print(f"{src}: not a folder", file=sys.stderr)
+        return 2
+    problems = check(src)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} include(s) against the stack {' > '.join(STACK)}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "state/game.h"
+#include "shell/game.h"

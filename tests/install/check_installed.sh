@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Checks an installed Coilix tree, wherever it was unpacked: every file in its
+# place, the desktop entry and the AppStream metainfo valid, the manual page
+# free of warnings, and the installed program showing the title headless.
+# usage: tests/install/check_installed.sh ROOT PREFIX
+#   ROOT: the DESTDIR or the unpacked package; PREFIX: the prefix inside it (/usr)
+set -euo pipefail
+root=${1:?usage: check_installed.sh ROOT PREFIX}
+prefix=${2:?usage: check_installed.sh ROOT PREFIX}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+app_id=io.github.coilix.Coilix
+tree=$root$prefix
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+expected=(
+    bin/coilix
+    "share/applications/$app_id.desktop"
+    "share/metainfo/$app_id.metainfo.xml"
+    share/man/man6/coilix.6.gz
+    share/doc/coilix/README.md
+    share/doc/coilix/LICENSE
+)
+for size in 16 24 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for file in "${expected[@]}"; do
+    [[ -f "$tree/$file" ]] || fail "$prefix/$file is missing"
+done
+[[ -x "$tree/bin/coilix" ]] || fail "$prefix/bin/coilix is not executable"
+
+# Each icon is a PNG of the size its folder names.
+for size in 16 24 32 48 64 128 256; do
+    icon=$tree/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    [[ -f "$icon" ]] || continue
+    shape=$(od -An -tu4 --endian=big -j16 -N8 "$icon" | tr -s ' ')
+    want=" $size $size"
+    [[ "$shape" == "$want" ]] || fail "$icon is not $size x $size (IHDR:$shape)"
+done
+
+# The desktop entry starts the installed program with the per-user scores,
+# names the icon that is installed, and passes the validator.
+desktop=$tree/share/applications/$app_id.desktop
+if [[ -f "$desktop" ]]; then
+    if ! output=$(desktop-file-validate "$desktop" 2>&1) || [[ -n "$output" ]]; then
+        fail "desktop-file-validate: $output"
+    fi
+    grep -qx 'Exec=coilix --user-data' "$desktop" || fail "the desktop entry's Exec line"
+    grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's Icon line"
+    grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "the desktop entry's categories"
+    grep -q '^Comment\[de\]=' "$desktop" || fail "no German comment"
+    grep -q '^Comment\[fr\]=' "$desktop" || fail "no French comment"
+fi
+
+metainfo=$tree/share/metainfo/$app_id.metainfo.xml
+if [[ -f "$metainfo" ]]; then
+    appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1 ||
+        fail "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo" 2>&1)"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch the desktop entry"
+fi
+
+# The manual page renders without a warning and documents every option the
+# program's own --help lists.
+page=$tree/share/man/man6/coilix.6.gz
+if [[ -f "$page" ]]; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed"
+    [[ -z "$warnings" ]] || fail "the manual page has warnings: $warnings"
+    text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+    for option in $("$tree/bin/coilix" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option" <<<"$text" || fail "the manual page does not document $option"
+    done
+    for section in 'EXIT STATUS' FILES KEYS OPTIONS; do
+        grep -q "^$section" <<<"$text" || fail "the manual page has no $section section"
+    done
+fi
+
+# The installed program runs headless and shows the title, pixel for pixel.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if (cd "$work" && "$tree/bin/coilix" --headless --epoch 0 --shot 50:title.png) 2>"$work/err"; then
+    cmp -s "$work/title.png" "$source_dir/tests/golden/title.png" ||
+        fail "the installed program's title differs from tests/golden/title.png"
+    [[ ! -e "$work/clx.dat" ]] || fail "showing the title wrote clx.dat"
+else
+    fail "the installed program did not run headless: $(cat "$work/err")"
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) of $root failed" >&2
+    exit 1
+fi
+echo "installed tree in $root$prefix: all checks pass"
