@@ -19,6 +19,10 @@ target_link_options(coilix_web PRIVATE
     # comes back (Asyncify).
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
+    # Only the game's own functions can be on the stack when a wait gives
+    # the browser its turn; the C and C++ libraries never are, and leaving
+    # them as they are keeps the module small.
+    -sASYNCIFY_ONLY=main,__main_argc_argv,coilix::*,*anonymous*
     -sENVIRONMENT=web
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0

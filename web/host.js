@@ -221,6 +221,15 @@ const CoilixHost = (() => {
     speakerNode.port.postMessage([freqHz, gameMs, audio.currentTime * 1000]);
   }
 
+  // The audio thread's account: blocks rendered and the loudest sample.
+  function soundReport() {
+    if (!speakerNode) return Promise.resolve({ state: audio ? audio.state : 'none', blocks: 0, peak: 0 });
+    return new Promise((resolve) => {
+      speakerNode.port.onmessage = (event) => resolve({ state: audio.state, ...event.data });
+      speakerNode.port.postMessage('report');
+    });
+  }
+
   soundButton.addEventListener('mousedown', (event) => event.preventDefault());
   soundButton.addEventListener('click', () => {
     if (!audio) {
@@ -309,6 +318,9 @@ const CoilixHost = (() => {
     helpLine.textContent = `Coilix could not start: ${message}`;
   }
 
+  // A fault in the game (the C++ code has no exceptions here) stops it.
+  window.addEventListener('error', (event) => showError(String(event.message || event.error)));
+
   // Emscripten's module: the page starts the game itself once the scores
   // and the key script are in.
   window.Module = {
@@ -337,6 +349,7 @@ const CoilixHost = (() => {
     speakerTone, syncFiles, takeShot, runFinished, finished,
     firstFrameMs: () => firstFrameMs,
     readScreen,
+    soundReport,
     wakeLog: () => wakeLog,
     set failSaves(value) { failSaves = value; },
   };

@@ -19,7 +19,14 @@ class CoilixSpeaker extends AudioWorkletProcessor {
     this.exports = new WebAssembly.Instance(module, imports).exports;
     if (this.exports._initialize) this.exports._initialize();
     this.exports.speaker_open(sampleRate);
+    // What has been played so far, for the page to show and test.
+    this.blocks = 0;
+    this.peak = 0;
     this.port.onmessage = (event) => {
+      if (event.data === 'report') {
+        this.port.postMessage({ blocks: this.blocks, peak: this.peak });
+        return;
+      }
       const [freqHz, gameMs, realMs] = event.data;
       this.exports.speaker_tone(freqHz, gameMs, realMs);
     };
@@ -29,6 +36,8 @@ class CoilixSpeaker extends AudioWorkletProcessor {
     const out = outputs[0][0];
     const at = this.exports.speaker_render(out.length, currentTime * 1000);
     out.set(new Float32Array(this.exports.memory.buffer, at, out.length));
+    this.blocks += 1;
+    for (const sample of out) this.peak = Math.max(this.peak, Math.abs(sample));
     return true;
   }
 }

@@ -34,6 +34,8 @@ EM_ASYNC_JS(int, host_sync_files, (const char* folder, int load), {
     return await CoilixHost.syncFiles(UTF8ToString(folder), load !== 0) ? 1 : 0;
 });
 
+EM_ASYNC_JS(void, host_sleep_forever, (), { await new Promise(() => {}); });
+
 EM_JS(void, host_take_shot, (double time_ms), { CoilixHost.takeShot(time_ms); });
 
 EM_JS(void, host_run_finished, (int status, const char* tone_log_path), {
@@ -116,6 +118,10 @@ void take_shot(std::int64_t time_ms) {
 
 void run_finished(int status, const char* tone_log_path) {
     host_run_finished(status, tone_log_path);
+}
+
+void sleep_forever() {
+    host_sleep_forever();
 }
 
 }  // namespace coilix::web

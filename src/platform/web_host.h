@@ -42,5 +42,7 @@ bool save_files(const char* folder);
 // and the end of the run with the tone log.
 void take_shot(std::int64_t time_ms);
 void run_finished(int status, const char* tone_log_path);
+// Gives the browser its turn for good: the run is over where it stands.
+void sleep_forever();
 
 }  // namespace coilix::web

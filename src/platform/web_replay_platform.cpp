@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <deque>
+#include <string>
 
 #include "platform/headless_platform.h"
 #include "platform/web_files.h"
@@ -17,12 +18,16 @@ constexpr double YIELD_EVERY_MS = 50.0;
 
 // The headless runner's virtual clock, keys and tone log, with the canvas
 // instead of screen files: a shot reads the canvas back at the moment the
-// headless runner would write its file.
+// headless runner would write its file. Where the headless runner's run ends
+// (the script used up, the time limit passed) this one ends in place: the
+// game would unwind by an exception, which the browser's build leaves out
+// for its size.
 class ReplayPlatform final : public Platform, public WebReplay {
   public:
     ReplayPlatform(std::unique_ptr<HeadlessPlatform> clock, WebReplayOptions options)
         : clock_(std::move(clock)),
-          shots_(options.shot_times_ms.begin(), options.shot_times_ms.end()) {
+          shots_(options.shot_times_ms.begin(), options.shot_times_ms.end()),
+          tone_log_path_(options.tone_log_path) {
         std::sort(shots_.begin(), shots_.end());
         screen_.follow_viewport();
         last_yield_ms_ = web::now_ms();
@@ -31,6 +36,10 @@ class ReplayPlatform final : public Platform, public WebReplay {
     Platform& platform() override { return *this; }
 
     void finish(const FrameBuffer& final_frame) override {
+        if (finished_) {
+            return;
+        }
+        finished_ = true;
         screen_.show(final_frame);
         while (!shots_.empty()) {
             web::take_shot(shots_.front());
@@ -40,7 +49,7 @@ class ReplayPlatform final : public Platform, public WebReplay {
     }
 
     void present(const FrameBuffer& frame) override {
-        presented_ = true;
+        presented_ = &frame;
         screen_.show(frame);
         clock_->present(frame);
     }
@@ -48,7 +57,7 @@ class ReplayPlatform final : public Platform, public WebReplay {
     bool wait_ms(int delay_ms) override {
         const std::int64_t start_ms = clock_->now_ms();
         if (!clock_->wait_ms(delay_ms)) {
-            return false;
+            end_run();
         }
         shoot_until(start_ms, clock_->now_ms());
         give_browser_its_turn();
@@ -64,7 +73,10 @@ class ReplayPlatform final : public Platform, public WebReplay {
         const std::int64_t start_ms = clock_->now_ms();
         const bool will_wait = !clock_->key_waiting();
         std::optional<KeyPress> key = clock_->read_key();
-        if (key && will_wait) {
+        if (!key) {
+            end_run();
+        }
+        if (will_wait) {
             shoot_until(start_ms, clock_->now_ms());
             give_browser_its_turn();
         }
@@ -83,11 +95,18 @@ class ReplayPlatform final : public Platform, public WebReplay {
     }
 
   private:
+    // As the headless runner ends: status 0, the screen as it stands.
+    void end_run() {
+        finish(presented_ != nullptr ? *presented_ : FrameBuffer{});
+        web::run_finished(0, tone_log_path_.c_str());
+        web::sleep_forever();
+    }
+
     // The shots of [start_ms, end_ms): the canvas shows the screen of the
     // wait that covered them.
     void shoot_until(std::int64_t start_ms, std::int64_t end_ms) {
         while (!shots_.empty() && shots_.front() < end_ms) {
-            if (shots_.front() >= start_ms && presented_) {
+            if (shots_.front() >= start_ms && presented_ != nullptr) {
                 web::take_shot(shots_.front());
             }
             shots_.pop_front();
@@ -104,7 +123,9 @@ class ReplayPlatform final : public Platform, public WebReplay {
     std::unique_ptr<HeadlessPlatform> clock_;
     WebScreen screen_{};
     std::deque<std::int64_t> shots_;
-    bool presented_{false};
+    std::string tone_log_path_;
+    const FrameBuffer* presented_{nullptr};
+    bool finished_{false};
     double last_yield_ms_{0.0};
 };
 

@@ -206,7 +206,7 @@ function nativeSteeredRounds(epoch, steerTicks, lastTick) {
   return screens;
 }
 
-test('real key presses: the title, L for the level, a round started and steered', async () => {
+test('real key presses: the title, L for the level, a round started and steered, with sound', async () => {
   const title = writeScript('3000 q\n');
   const titleShot = nativeShots(title.file, [50], title.dir)[50];
   const level = writeScript('0 l\n3000 q\n');
@@ -238,7 +238,12 @@ test('real key presses: the title, L for the level, a round started and steered'
   await page.keyboard.press('ArrowUp');
   await sleep(1000);
   const steered = await screen();
+  // The first key started the speaker; the round's first rabbit blip
+  // (about a second in) has gone through the audio worklet.
+  const sound = await page.evaluate(() => CoilixHost.soundReport());
   await page.browserContext().close();
+  assert.equal(sound.state, 'running', 'the sound started with the first key');
+  assert.ok(sound.blocks > 0 && sound.peak > 0.05, `the speaker sounded: ${JSON.stringify(sound)}`);
   const candidates = nativeSteeredRounds(EPOCH_S, [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14], 30);
   assert.ok(candidates.some((candidate) => candidate === steered),
             'the canvas shows none of the native screens of a round steered up');
