@@ -18,9 +18,9 @@
 #include "process_cpu.h"
 #include "round/play_round.h"
 #include "round/round_setup.h"
-#include "round/snake_movement.h"
 #include "screen/sprite_set.h"
 #include "state/game.h"
+#include "support/bot_player.h"
 
 namespace {
 
@@ -62,8 +62,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-using coilix::Direction;
-
 // A machine whose waits take no time and whose keys come from the bench's
 // own player, one at a time, without allocating.
 class InstantPlatform final : public coilix::Platform {
@@ -90,55 +88,6 @@ class InstantPlatform final : public coilix::Platform {
     }
 };
 
-struct Cell {
-    int x{0};
-    int y{0};
-};
-
-Cell step(Cell c, int dir) {
-    const coilix::FieldCell next =
-        coilix::wrapped_step({static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)},
-                             static_cast<coilix::Direction>(dir));
-    return {next.x, next.y};
-}
-
-int distance(Cell a, Cell b) {
-    const int dx = std::abs(a.x - b.x);
-    const int dy = std::abs(a.y - b.y);
-    return std::min(dx, coilix::FIELD_WIDTH - dx) + std::min(dy, coilix::FIELD_HEIGHT - dy);
-}
-
-constexpr std::array<std::uint8_t, 4> SCANS{72, 77, 80, 75};
-
-// Hunts the nearest rabbit and turns away from whatever would kill it.
-std::optional<coilix::KeyPress> choose_key(const coilix::Game& game) {
-    const coilix::RoundState& r = game.round;
-    const Cell head{r.head_x, r.head_y};
-    const int current = coilix::dir_number(r.direction);
-    int best = current;
-    int best_score = 1 << 30;
-    for (const int turn : {0, 1, 3}) {
-        const int dir = (current + turn) % 4;
-        const Cell next = step(head, dir);
-        const std::uint8_t cell = game.board.cell(next.x, next.y);
-        const bool fatal =
-            cell == coilix::CELL_MONGOOSE || (cell == coilix::CELL_SNAKE && r.above_ground != 0);
-        int nearest = 1 << 20;
-        for (const coilix::RabbitSlot& rabbit : r.rabbits) {
-            nearest = std::min(nearest, distance(next, {rabbit.x, rabbit.y}));
-        }
-        const int score = (fatal ? 1 << 25 : 0) + nearest;
-        if (score < best_score) {
-            best_score = score;
-            best = dir;
-        }
-    }
-    if (best == current) {
-        return std::nullopt;
-    }
-    return coilix::KeyPress{SCANS[static_cast<std::size_t>(best)], 0};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,11 +113,12 @@ int main(int argc, char** argv) {
         ++rounds;
         round_ticks = 0;
     };
+    coilix::testing::BotPlayer player(1);
     start_round();
     const double cpu_begin = cpu_seconds();
     const Clock::time_point begin = Clock::now();
     for (long t = 0; t < total_ticks; ++t) {
-        platform.next_key = choose_key(game);
+        platform.next_key = player.choose_key(game);
         const std::int16_t length_before = game.round.length;
         const long allocations_before = allocations.load(std::memory_order_relaxed);
         const Clock::time_point tick_begin = Clock::now();

@@ -4,7 +4,7 @@
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils)
     packages+=(python3)  # the include-direction check

@@ -1,5 +1,6 @@
 // The entry point: reads the platform's options, opens the window or the
 // headless backend, and runs the game on it. Options change no rule of the game.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -11,10 +12,13 @@
 #include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/example_settings.h"
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
-#include "state/game.h"
+#include "platform/settings.h"
+#include "platform/settings_file.h"
 #include "shell/program.h"
+#include "state/game.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"
 #endif
@@ -25,11 +29,11 @@ constexpr int EXIT_BAD_USAGE = 2;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS]\n"
-    "              [--data-dir DIR | --user-data]\n"
+    "              [--data-dir DIR | --user-data] [--config FILE] [--SETTING VALUE]...\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
     "                         [--data-dir DIR | --user-data]\n"
-    "       coilix --help | --version\n"
+    "       coilix --help | --version | --print-config\n"
     "\n"
     "Coilix: steer the snake, eat the rabbits, beware of the mongooses.\n"
     "  --fullscreen      start in fullscreen (Alt+Enter or F11 toggles it)\n"
@@ -40,17 +44,31 @@ constexpr std::string_view USAGE =
     "  --user-data       keep them in the per-user data folder, $XDG_DATA_HOME/coilix\n"
     "                    (normally ~/.local/share/coilix), as the desktop menu does;\n"
     "                    without either, clx.dat is in the current directory\n"
+    "  --config FILE     read the settings from FILE instead of\n"
+    "                    ~/.config/coilix/coilix.ini\n"
+    "  --print-config    print an example settings file, every setting at its default\n"
     "  --headless        run without window, audio or real time (for tests):\n"
     "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
     "    --end-shot FILE write the screen as it stands when the run ends\n"
     "    --tones FILE    write every speaker call\n"
-    "    --max-ms MS     end the run once the virtual clock passes MS\n";
+    "    --max-ms MS     end the run once the virtual clock passes MS\n"
+    "\n"
+    "Settings, for the window only, from the settings file or as --SETTING VALUE,\n"
+    "which wins over the file (the first value is the default):\n";
+
+// A setting given on the command line, applied over the settings file.
+struct SettingOption {
+    std::string name{};
+    std::string value{};
+};
 
 struct Options {
     bool headless{false};
-    bool fullscreen{false};
     bool help{false};
     bool version{false};
+    bool print_config{false};
+    std::optional<std::string> config_path{};
+    std::vector<SettingOption> settings{};
     std::optional<std::string> script_path{};
     std::int64_t epoch_s{0};
     std::vector<coilix::ScreenShot> shots{};
@@ -70,6 +88,29 @@ std::optional<std::int64_t> parse_int(std::string_view text) {
     return value;
 }
 
+// The setting an option names, as --audio_buffer_ms or --audio-buffer-ms.
+std::optional<std::string> setting_name(std::string_view arg) {
+    if (arg.substr(0, 2) != "--") {
+        return std::nullopt;
+    }
+    std::string name(arg.substr(2));
+    std::replace(name.begin(), name.end(), '-', '_');
+    for (const coilix::SettingInfo& info : coilix::setting_infos()) {
+        if (info.name == name) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+void print_usage(std::ostream& out) {
+    out << USAGE;
+    for (const coilix::SettingInfo& info : coilix::setting_infos()) {
+        std::string head = "  --" + std::string(info.name) + " " + std::string(info.values);
+        out << head << "\n      " << info.help << "\n";
+    }
+}
+
 // Returns the error message, or empty when the arguments are good.
 std::string parse_options(int argc, char** argv, Options& options) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -85,9 +126,32 @@ std::string parse_options(int argc, char** argv, Options& options) {
         };
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--fullscreen") {
-            options.fullscreen = true;
+        } else if (arg == "--fullscreen" &&
+                   (i + 1 >= args.size() || args[i + 1].substr(0, 2) == "--")) {
+            // Kept as a plain switch, as it always was.
+            options.settings.push_back({"fullscreen", "yes"});
             window_only = true;
+        } else if (const auto name = setting_name(arg)) {
+            const auto text = value();
+            if (!text) {
+                return std::string(arg) + " needs a value";
+            }
+            coilix::Settings check;
+            const std::string problem = coilix::apply_setting(check, *name, *text);
+            if (!problem.empty()) {
+                return problem;
+            }
+            options.settings.push_back({*name, std::string(*text)});
+            window_only = true;
+        } else if (arg == "--config") {
+            const auto path = value();
+            if (!path || path->empty()) {
+                return "--config needs a file";
+            }
+            options.config_path = std::string(*path);
+            window_only = true;
+        } else if (arg == "--print-config") {
+            options.print_config = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -149,7 +213,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
         return "--data-dir and --user-data do not go together";
     }
     if (window_only && options.headless) {
-        return "--fullscreen does not go with --headless";
+        return "--config and the settings do not go with --headless";
     }
     return {};
 }
@@ -205,10 +269,39 @@ int run_headless(const Options& options, coilix::KeyScript script) {
     return status;
 }
 
+// The settings file, then the command line over it. Bad lines of the file
+// are reported and keep their defaults; a --config file that cannot be read
+// is an error, since it was asked for by name.
+std::optional<coilix::Settings> load_settings(const Options& options) {
+    coilix::Settings settings;
+    const std::string path =
+        options.config_path ? *options.config_path : coilix::default_settings_path();
+    if (!path.empty()) {
+        const coilix::SettingsFileResult result = coilix::read_settings_file(path, settings);
+        for (const std::string& warning : result.warnings) {
+            std::cerr << "coilix: " << warning << "\n";
+        }
+        if (options.config_path && result.state != coilix::SettingsFileState::read) {
+            if (result.state == coilix::SettingsFileState::missing) {
+                std::cerr << "coilix: " << path << ": no such file\n";
+            }
+            return std::nullopt;
+        }
+    }
+    for (const SettingOption& option : options.settings) {
+        coilix::apply_setting(settings, option.name, option.value);
+    }
+    return settings;
+}
+
 int run_window(const Options& options, std::optional<coilix::KeyScript> script) {
 #ifdef COILIX_HAS_WINDOW
+    const std::optional<coilix::Settings> settings = load_settings(options);
+    if (!settings) {
+        return EXIT_BAD_USAGE;
+    }
     coilix::WindowOptions window;
-    window.fullscreen = options.fullscreen;
+    window.settings = *settings;
     if (options.script_path) {
         window.script = std::move(script);
     }
@@ -236,11 +329,16 @@ int main(int argc, char** argv) {
     Options options;
     const std::string error = parse_options(argc, argv, options);
     if (!error.empty()) {
-        std::cerr << "coilix: " << error << "\n" << USAGE;
+        std::cerr << "coilix: " << error << "\n";
+        print_usage(std::cerr);
         return EXIT_BAD_USAGE;
     }
     if (options.help) {
-        std::cout << USAGE;
+        print_usage(std::cout);
+        return 0;
+    }
+    if (options.print_config) {
+        std::cout << coilix::example_settings_file();
         return 0;
     }
     if (options.version) {

@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "round/creatures.h"
+#include "round/creature_sounds.h"
+#include "round/holes.h"
+#include "round/mongooses.h"
+#include "round/rabbits.h"
 #include "round/random_target.h"
 #include "round_ops_fixture.h"
 

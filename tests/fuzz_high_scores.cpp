@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "round/round_end.h"
+#include "round/score_rank.h"
 #include "scores/high_score_file.h"
 #include "scores/high_score_screen.h"
 #include "scores/victory_screen.h"

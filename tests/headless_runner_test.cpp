@@ -9,8 +9,8 @@
 #include "screen/graphics.h"
 #include "screen/sprite_set.h"
 #include "screen/stored_pictures.h"
-#include "state/game.h"
 #include "shell/title_screen.h"
+#include "state/game.h"
 #include "support/fake_platform.h"
 #include "support/headless_run.h"
 

@@ -10,9 +10,9 @@
 #include "screen/keyboard.h"
 #include "screen/layout.h"
 #include "screen/sprite_set.h"
-#include "state/game.h"
 #include "shell/help_screen.h"
 #include "shell/help_text.h"
+#include "state/game.h"
 #include "support/fake_platform.h"
 
 namespace coilix {

@@ -9,101 +9,16 @@
 #include <optional>
 #include <random>
 
-#include "round/snake_movement.h"
 #include "round_fixture.h"
+#include "support/bot_player.h"
 
 namespace coilix {
 namespace {
 
-using testing::Cell;
 using testing::RoundFixture;
 
-constexpr std::array<std::uint8_t, 4> FOUR_KEY_SCANS{72, 77, 80, 75};  // by direction
-constexpr std::uint8_t TURN_LEFT_SCAN = 75;
-constexpr std::uint8_t TURN_RIGHT_SCAN = 77;
-
-Cell step(Cell from, int dir) {
-    const FieldCell next =
-        wrapped_step({static_cast<std::uint8_t>(from.x), static_cast<std::uint8_t>(from.y)},
-                     static_cast<Direction>(dir));
-    return {next.x, next.y};
-}
-
-int wrapped_distance(Cell a, Cell b) {
-    const int dx = std::abs(a.x - b.x);
-    const int dy = std::abs(a.y - b.y);
-    return std::min(dx, FIELD_WIDTH - dx) + std::min(dy, FIELD_HEIGHT - dy);
-}
-
-class Player {
-  public:
-    explicit Player(unsigned seed) : random_(seed) {}
-
-    // The direction to take next: towards the target, avoiding what kills
-    // above ground and now and then a random but safe choice.
-    std::optional<int> choose(const Game& game) {
-        const RoundState& r = game.round;
-        const Cell head{r.head_x, r.head_y};
-        const Cell target = pick_target(game, head);
-        const int current = dir_number(r.direction);
-        int best = current;
-        int best_score = 1 << 30;
-        for (const int turn : {0, 1, 3}) {
-            const int dir = (current + turn) % 4;
-            const Cell next = step(head, dir);
-            const std::uint8_t cell = game.board.cell(next.x, next.y);
-            const bool fatal = cell == CELL_MONGOOSE || (cell == CELL_SNAKE && r.above_ground);
-            const int score = (fatal ? 100000 : 0) + wrapped_distance(next, target) * 4 +
-                              static_cast<int>(random_() % 6);
-            if (score < best_score) {
-                best_score = score;
-                best = dir;
-            }
-        }
-        if (best == current) {
-            return std::nullopt;
-        }
-        return best;
-    }
-
-  private:
-    Cell pick_target(const Game& game, Cell head) {
-        const RoundState& r = game.round;
-        if (r.length != last_length_) {
-            last_length_ = r.length;
-            dive_ = random_() % 3 == 0;
-        }
-        const bool to_hole = r.above_ground == 0 || dive_;
-        if (r.above_ground == 0) {
-            dive_ = false;
-        }
-        Cell best{1, 1};
-        int best_distance = 1 << 30;
-        const auto consider = [&](Cell c) {
-            const int d = wrapped_distance(head, c);
-            if (d > 0 && d < best_distance) {
-                best_distance = d;
-                best = c;
-            }
-        };
-        if (to_hole) {
-            for (const Hole& hole : HOLES) {
-                consider({hole.x, hole.y});
-            }
-        } else {
-            for (const RabbitSlot& rabbit : r.rabbits) {
-                if (rabbit_on_field(rabbit)) {
-                    consider({rabbit.x, rabbit.y});
-                }
-            }
-        }
-        return best;
-    }
-
-    std::mt19937 random_;
-    int last_length_{0};
-    bool dive_{false};
-};
+using testing::BotPlayer;
+using testing::Cell;
 
 struct Totals {
     int ticks{0};
@@ -120,17 +35,9 @@ void play_checked_round(int level, std::uint8_t mode, std::int64_t epoch_s, Tota
     f.game.settings.control_mode = mode;
     f.fake.epoch_s = epoch_s;
     f.set_up();
-    Player player(static_cast<unsigned>(epoch_s * 7 + level));
+    BotPlayer player(static_cast<unsigned>(epoch_s * 7 + level));
     for (int k = 1; k <= 1500; ++k) {
-        std::optional<KeyPress> key;
-        if (const std::optional<int> dir = player.choose(f.game)) {
-            if (mode == CONTROL_FOUR_KEYS) {
-                key = KeyPress{FOUR_KEY_SCANS[static_cast<std::size_t>(*dir)], 0};
-            } else {
-                const bool right = *dir == (dir_number(f.round().direction) + 1) % 4;
-                key = KeyPress{right ? TURN_RIGHT_SCAN : TURN_LEFT_SCAN, 0};
-            }
-        }
+        const std::optional<KeyPress> key = player.choose_key(f.game);
         const std::int32_t score_before = f.round().score;
         const TickOutcome outcome = f.tick(key);
         ASSERT_NE(outcome, TickOutcome::stopped);

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "round/creatures.h"
-#include "round/round_end.h"
+#include "round/bonus.h"
+#include "round/end_of_round.h"
+#include "round/holes.h"
+#include "round/mongoose_schedule.h"
+#include "round/mongooses.h"
+#include "round/score_rank.h"
+#include "round/status_line.h"
 #include "round_ops_fixture.h"
 #include "state/high_score_table.h"
 
@@ -27,20 +32,11 @@ class RoundEnd : public testing::RoundOps {
 
     // A ring of nodes at the given cells, the last one the head.
     void make_ring(const std::vector<std::pair<int, int>>& cells) {
-        SnakeNode* first = nullptr;
-        SnakeNode* previous = nullptr;
         for (const auto& [x, y] : cells) {
-            auto* node = new SnakeNode{static_cast<std::uint8_t>(x),
-                                       static_cast<std::uint8_t>(y),
-                                       Direction::DIR_RIGHT,
-                                       SPR_BODY_H,
-                                       static_cast<std::uint8_t>(x % 2),
-                                       nullptr};
-            (previous != nullptr ? previous->next : first) = node;
-            previous = node;
+            round.snake.grow_at_head({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                      Direction::DIR_RIGHT, SPR_BODY_H,
+                                      static_cast<std::uint8_t>(x % 2)});
         }
-        previous->next = first;
-        round.head = previous;
     }
 
     void put_mongoose_for_bonus() {
@@ -340,7 +336,7 @@ TEST_F(RoundEnd, DeathAnimationPaintsAndReleasesEveryNodeHeadFirst) {
 
         play_death_animation(game);
 
-        EXPECT_EQ(round.head, nullptr);
+        EXPECT_TRUE(round.snake.empty());
         std::vector<Call> expected;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (sound) {
@@ -369,7 +365,7 @@ TEST_F(RoundEnd, DeathAnimationPaintsAndReleasesEveryNodeHeadFirst) {
 TEST_F(RoundEnd, DeathAnimationOfASingleNodeAndOfNoRing) {
     make_ring({{10, 10}});
     play_death_animation(game);
-    EXPECT_EQ(round.head, nullptr);
+    EXPECT_TRUE(round.snake.empty());
     EXPECT_EQ(platform.waited_ms(), 40);
     play_death_animation(game);  // nothing left to release
     EXPECT_EQ(platform.waited_ms(), 40);
@@ -379,11 +375,16 @@ TEST_F(RoundEnd, RunEndingDuringTheAnimationLeavesTheRestReleasable) {
     make_ring({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
     platform.last_wait = 2;
     EXPECT_THROW(play_death_animation(game), ProgramEnd);
-    ASSERT_NE(round.head, nullptr);
-    // Game's destructor releases the three nodes still held; the sanitizer
-    // build would report a leak or a second release here.
-    release_snake(round);
-    EXPECT_EQ(round.head, nullptr);
+    ASSERT_FALSE(round.snake.empty());
+    // The run ended in the third wait: the ring still holds the two nodes not
+    // yet shown and frees them with the game; the sanitizer build would report
+    // a leak or a second release.
+    int left = 0;
+    for (const SnakeNode* node = round.snake.tail(); left == 0 || node != round.snake.tail();
+         node = node->next) {
+        ++left;
+    }
+    EXPECT_EQ(left, 2);
 }
 
 // ---- the place in the table -------------------------------------------------
@@ -433,7 +434,7 @@ TEST_F(RoundEnd, RoundWithoutAPlaceWaitsForOneCharacter) {
 
     end_round(game);
 
-    EXPECT_EQ(round.head, nullptr);
+    EXPECT_TRUE(round.snake.empty());
     std::vector<Call> expected;
     for (int i = 0; i < 3; ++i) {
         expected.insert(expected.end(), {tone(500), stop(), wait(40)});
@@ -457,7 +458,7 @@ TEST_F(RoundEnd, RoundWithAPlaceGoesToTheVictoryAndTheTable) {
 
     end_round(game);
 
-    EXPECT_EQ(round.head, nullptr);
+    EXPECT_TRUE(round.snake.empty());
     EXPECT_EQ(entry_score(game.scores, 2, 2), 75);
     EXPECT_EQ(entry_score(game.scores, 2, 3), 70);
     EXPECT_EQ(entry_name(game.scores, 2, 2), "Ann");

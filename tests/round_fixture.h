@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "round/creatures.h"
 #include "round/play_round.h"
+#include "round/rabbits.h"
 #include "round/round_setup.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
@@ -113,17 +113,17 @@ class RoundFixture {
     // the spare, which is not part of the drawn snake.
     std::vector<const SnakeNode*> ring() const {
         std::vector<const SnakeNode*> nodes;
-        const SnakeNode* node = game.round.head->next;
+        const SnakeNode* node = game.round.snake.head()->next;
         do {
             nodes.push_back(node);
             node = node->next;
-        } while (node != game.round.head->next && nodes.size() < 10000);
+        } while (node != game.round.snake.head()->next && nodes.size() < 10000);
         return nodes;
     }
 
     // The tail as the screen shows it: the oldest node, or the one after the spare.
     Cell tail_cell() const {
-        const SnakeNode* tail = game.round.head->next;
+        const SnakeNode* tail = game.round.snake.head()->next;
         if (game.round.grew != 0) {
             tail = tail->next;
         }
@@ -148,14 +148,14 @@ class RoundFixture {
 // True after a tick in which the head ran into its body or a mongoose: the
 // head node stayed on the cell before.
 inline bool head_collided(const RoundState& round) {
-    return round.head->x != round.head_x || round.head->y != round.head_y;
+    return round.snake.head()->x != round.head_x || round.snake.head()->y != round.head_y;
 }
 
 // The oldest node that the screen shows. The oldest node of the ring is not
 // drawn when it is the spare after a rabbit, or when the head ran into
 // something and did not take over the tail that this tick erased.
 inline const SnakeNode* first_drawn_node(const RoundState& round) {
-    const SnakeNode* const oldest = round.head->next;
+    const SnakeNode* const oldest = round.snake.head()->next;
     return round.grew != 0 || head_collided(round) ? oldest->next : oldest;
 }
 
@@ -184,7 +184,7 @@ inline FrameBuffer expected_field(const Game& game) {
         const MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(i)];
         put(mongoose.x, mongoose.y, SPR_MONGOOSE, PutOp::XOR_PUT);
     }
-    const SnakeNode* const head = round.head;
+    const SnakeNode* const head = round.snake.head();
     const SnakeNode* node = first_drawn_node(round);
     const SnakeNode* const tail = node;
     for (; node != head; node = node->next) {
@@ -239,7 +239,7 @@ inline std::optional<Cell> field_mismatch(const Game& game, bool skip_holes) {
 inline std::optional<Cell> board_mismatch(const Game& game) {
     Board expected{};
     const RoundState& round = game.round;
-    const SnakeNode* const head = round.head;
+    const SnakeNode* const head = round.snake.head();
     const SnakeNode* node = first_drawn_node(round);
     do {
         if (node->visible != 0) {

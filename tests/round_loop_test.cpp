@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "round/enter_cell.h"
+#include "round/holes.h"
 #include "round/snake_movement.h"
 #include "round_fixture.h"
 #include "support/headless_run.h"
@@ -93,7 +94,7 @@ TEST(RoundSetUp, BuildsTheSnakeBoardHolesAndRabbitsOnAClearedFramedScreen) {
         EXPECT_EQ(ring.front()->piece, SPR_TAIL_RIGHT);
         EXPECT_EQ(ring[1]->piece, SPR_BODY_H);
         EXPECT_EQ(ring[4]->piece, SPR_BODY_H);
-        EXPECT_EQ(r.head, ring.back());
+        EXPECT_EQ(r.snake.head(), ring.back());
         EXPECT_EQ(r.head_x, 6);
         EXPECT_EQ(r.head_y, 1);
         EXPECT_EQ(r.direction, Direction::DIR_RIGHT);
@@ -345,15 +346,15 @@ TEST(RoundLoop, TheHeadMayEnterTheTailsCellUnlessTheTailStandsStill) {
         EXPECT_EQ(f.head_cell(), (Cell{4, 1}));
         if (!rabbit_before) {
             EXPECT_EQ(outcome, TickOutcome::go_on);
-            EXPECT_EQ(f.round().head->x, 4);
-            EXPECT_EQ(f.round().head->y, 1);
+            EXPECT_EQ(f.round().snake.head()->x, 4);
+            EXPECT_EQ(f.round().snake.head()->y, 1);
             EXPECT_EQ(f.board().cell(4, 1), CELL_SNAKE);
             continue;
         }
         EXPECT_EQ(outcome, TickOutcome::died);
         EXPECT_EQ(f.round().alive, 0);
-        EXPECT_EQ(f.round().head->x, 4) << "the head node stays where it was";
-        EXPECT_EQ(f.round().head->y, 2);
+        EXPECT_EQ(f.round().snake.head()->x, 4) << "the head node stays where it was";
+        EXPECT_EQ(f.round().snake.head()->y, 2);
         // The rest of the tick ran: the rabbits aged, the BONUS came, the pause passed.
         EXPECT_EQ(f.round().rabbits[1].age, ages[0] + 1);
         EXPECT_EQ(f.round().rabbits[2].age, ages[1] + 1);
@@ -384,7 +385,7 @@ TEST(RoundLoop, UndergroundTheSnakePassesUnderItsBodyAndRabbitsAndComesUpThrough
     const TickOutcome outcome = drive(f, 50, keys, [&](int k, TickOutcome) {
         const RoundState& r = f.round();
         EXPECT_EQ(r.above_ground, k >= 20 && k < 42 ? 0 : 1) << "tick " << k;
-        EXPECT_EQ(r.head->visible, k >= 20 && k <= 42 ? 0 : 1) << "tick " << k;
+        EXPECT_EQ(r.snake.head()->visible, k >= 20 && k <= 42 ? 0 : 1) << "tick " << k;
         if (k == 23) {
             EXPECT_EQ(f.head_cell(), (Cell{16, 10}));
             EXPECT_EQ(f.board().cell(16, 10), CELL_SNAKE) << "the body above stays";
@@ -468,8 +469,8 @@ TEST(RoundLoop, CreepingIntoTheMarkedHoleIsABiteAndDeath) {
     draw_holes(f.game);
     EXPECT_EQ(drive(f, 25, DOWN_COLUMN_16), TickOutcome::died);
     EXPECT_EQ(f.head_cell(), (Cell{16, 11}));
-    EXPECT_EQ(f.round().head->x, 16) << "the head went in";
-    EXPECT_EQ(f.round().head->y, 11);
+    EXPECT_EQ(f.round().snake.head()->x, 16) << "the head went in";
+    EXPECT_EQ(f.round().snake.head()->y, 11);
     EXPECT_EQ(f.round().above_ground, 0);
     EXPECT_EQ(f.round().alive, 0);
     EXPECT_EQ(f.round().score, 0);
@@ -492,7 +493,8 @@ TEST(RoundLoop, AMongooseInTheWayIsFatalAboveAndBelowGround) {
         EXPECT_EQ(f.head_cell(), mongoose);
         EXPECT_EQ(f.round().above_ground, underground ? 0 : 1);
         EXPECT_EQ(f.board().cell(mongoose.x, mongoose.y), CELL_MONGOOSE);
-        EXPECT_EQ(f.round().head->x, underground ? 16 : 27) << "the head node did not move on";
+        EXPECT_EQ(f.round().snake.head()->x, underground ? 16 : 27)
+            << "the head node did not move on";
         EXPECT_EQ(f.tones(), bite_tones(21 * 120));
     }
 }
@@ -515,7 +517,7 @@ TEST(RoundLoop, TheTailClearsOnlyTheSnakeMarkOfAVisibleTail) {
                      << "visible " << int(c.visible) << " cell " << int(c.cell_before));
         RoundFixture f;
         f.set_up();
-        SnakeNode& tail = *f.round().head->next;
+        SnakeNode& tail = *f.round().snake.head()->next;
         if (c.visible == 0) {
             draw_cell(f.game.machine, 1, 1, SPR_TAIL_RIGHT);  // an underground node shows nothing
             tail.visible = 0;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <vector>
 
-#include "round/snake.h"
 #include "round_fixture.h"
+#include "state/snake_ring.h"
 
 namespace {
 
@@ -49,12 +51,12 @@ TEST(RoundMemory, NoNodeForTheSnakeEndsTheProgramWithStatusOneAtSetUp) {
             EXPECT_EQ(end.message, "out of memory for the snake");
         }
         nothrow_allocations_until_failure = -1;
-        // The nodes made so far hang from round.head and go with the game
+        // The nodes made so far stay in the ring and go with the game
         // (LeakSanitizer checks that in the sanitizer build).
         if (failing == 0) {
-            EXPECT_EQ(f.round().head, nullptr);
+            EXPECT_TRUE(f.round().snake.empty());
         } else {
-            EXPECT_NE(f.round().head, nullptr);
+            EXPECT_FALSE(f.round().snake.empty());
         }
     }
 }
@@ -76,15 +78,59 @@ TEST(RoundMemory, NoNodeForAnEatenRabbitEndsTheProgramAndKeepsTheRingWhole) {
     EXPECT_EQ(f.ring().size(), 6u);
 }
 
-TEST(RoundMemory, MakeNodeSetsItsFiveFields) {
-    SnakeNode* const node = make_node(63, 37, Direction::DIR_LEFT, SPR_BEND_NW, 0);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->x, 63);
-    EXPECT_EQ(node->y, 37);
-    EXPECT_EQ(node->dir, Direction::DIR_LEFT);
-    EXPECT_EQ(node->piece, SPR_BEND_NW);
-    EXPECT_EQ(node->visible, 0);
-    delete node;
+// The ring's own operations, with the order the rules rely on: growing puts
+// the new node between head and tail, stepping makes the tail the head, and
+// the death animation takes the head, then the tail again and again.
+TEST(SnakeRing, GrowStepAndReleaseKeepTheOrderOfTheSnake) {
+    SnakeRing ring;
+    EXPECT_TRUE(ring.empty());
+    EXPECT_EQ(ring.tail(), nullptr);
+    const SnakeNode& first = ring.grow_at_head({63, 37, Direction::DIR_LEFT, SPR_BEND_NW, 0});
+    EXPECT_EQ(first.next, &first) << "one node is a ring by itself";
+    EXPECT_EQ(first.x, 63);
+    EXPECT_EQ(first.y, 37);
+    EXPECT_EQ(first.dir, Direction::DIR_LEFT);
+    EXPECT_EQ(first.piece, SPR_BEND_NW);
+    EXPECT_EQ(first.visible, 0);
+    for (std::uint8_t x = 2; x <= 4; ++x) {
+        ring.grow_at_head({x, 1, Direction::DIR_RIGHT, SPR_BODY_H, 1});
+    }
+    const auto order = [&ring] {
+        std::vector<int> xs;
+        const SnakeNode* node = ring.tail();
+        do {
+            xs.push_back(node->x);
+            node = node->next;
+        } while (node != ring.tail());
+        return xs;
+    };
+    EXPECT_EQ(order(), (std::vector<int>{63, 2, 3, 4}));
+    EXPECT_EQ(ring.head()->x, 4);
+
+    SnakeNode& moved = ring.step_tail_to_head();
+    EXPECT_EQ(&moved, ring.head());
+    EXPECT_EQ(order(), (std::vector<int>{2, 3, 4, 63}));
+
+    std::vector<int> released{ring.release_head().x};
+    while (!ring.empty()) {
+        const SnakeNode node = ring.release_tail();
+        EXPECT_EQ(node.next, nullptr);
+        released.push_back(node.x);
+    }
+    EXPECT_EQ(released, (std::vector<int>{63, 2, 3, 4}));
+    EXPECT_EQ(ring.head(), nullptr);
+}
+
+TEST(SnakeRing, ReleasingTheHeadOfALoneNodeEmptiesTheRing) {
+    SnakeRing ring;
+    ring.grow_at_head({5, 6, Direction::DIR_UP, SPR_BODY_V, 1});
+    EXPECT_EQ(ring.release_head().y, 6);
+    EXPECT_TRUE(ring.empty());
+    // A ring dropped while full frees its nodes (checked by LeakSanitizer).
+    SnakeRing full;
+    for (std::uint8_t x = 1; x <= 9; ++x) {
+        full.grow_at_head({x, 1, Direction::DIR_RIGHT, SPR_BODY_H, 1});
+    }
 }
 
 }  // namespace

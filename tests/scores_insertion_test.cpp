@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "round/round_end.h"
+#include "round/score_rank.h"
 #include "scores/high_score_insertion.h"
 #include "scores_fixtures.h"
 #include "state/game.h"

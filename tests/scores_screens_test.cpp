@@ -19,8 +19,8 @@
 #include "screen/image.h"
 #include "screen/sprite_set.h"
 #include "screen/stored_pictures.h"
-#include "state/game.h"
 #include "shell/title_screen.h"
+#include "state/game.h"
 
 namespace coilix {
 namespace {

@@ -165,6 +165,186 @@ TEST(SdlScreenGeometry, RowBandsLineUpWithTheWholePicture) {
     }
 }
 
+DisplaySettings mode(ScaleMode scale, AspectMode aspect, bool scanlines = false) {
+    DisplaySettings settings;
+    settings.scale = scale;
+    settings.aspect = aspect;
+    settings.scanlines = scanlines;
+    return settings;
+}
+
+struct ModeCase {
+    const char* what;
+    int output_w;
+    int output_h;
+    DisplaySettings settings;
+    PixelRect picture;
+    int factor;
+    bool linear;
+    bool scanlines;
+};
+
+TEST(SdlScreenGeometry, DisplayModesInKnownWindows) {
+    constexpr auto sharp = ScaleMode::sharp;
+    constexpr auto integer = ScaleMode::integer;
+    constexpr auto smooth = ScaleMode::smooth;
+    constexpr auto crt = AspectMode::four_to_three;
+    constexpr auto square = AspectMode::square;
+    const ModeCase cases[] = {
+        {"the default", 960, 720, {}, {0, 0, 960, 720}, 4, true, false},
+        {"square pixels: 8:5", 960, 720, mode(sharp, square), {0, 60, 960, 600}, 3, true, false},
+        {"smooth: one linear step", 960, 720, mode(smooth, crt), {0, 0, 960, 720}, 1, true, false},
+        {"integer: 3 x 3, the nearest whole shape",
+         960,
+         720,
+         mode(integer, crt),
+         {0, 60, 960, 600},
+         1,
+         false,
+         false},
+        {"integer: exactly 4:3 at 5 x 6",
+         1920,
+         1200,
+         mode(integer, crt),
+         {160, 0, 1600, 1200},
+         1,
+         false,
+         false},
+        {"integer: 4 x 5 in full HD",
+         1920,
+         1080,
+         mode(integer, crt),
+         {320, 40, 1280, 1000},
+         1,
+         false,
+         false},
+        {"integer square in full HD",
+         1920,
+         1080,
+         mode(integer, square),
+         {160, 40, 1600, 1000},
+         1,
+         false,
+         false},
+        {"integer: a narrow window limits the rows too",
+         960,
+         1200,
+         mode(integer, crt),
+         {0, 200, 960, 800},
+         1,
+         false,
+         false},
+        {"integer: the smallest window",
+         320,
+         240,
+         mode(integer, crt),
+         {0, 20, 320, 200},
+         1,
+         false,
+         false},
+        {"integer: a window smaller than the screen falls back to sharp",
+         300,
+         200,
+         mode(integer, crt),
+         {16, 0, 267, 200},
+         1,
+         true,
+         false},
+        {"scanlines at 3.6 rows a screen row",
+         960,
+         720,
+         mode(sharp, crt, true),
+         {0, 0, 960, 720},
+         4,
+         true,
+         true},
+        {"no scanlines below 3 rows",
+         640,
+         480,
+         mode(sharp, crt, true),
+         {0, 0, 640, 480},
+         3,
+         true,
+         false},
+        {"scanlines at exactly 3 rows",
+         960,
+         720,
+         mode(integer, crt, true),
+         {0, 60, 960, 600},
+         1,
+         false,
+         true},
+        {"square sharp on a wide screen",
+         1920,
+         1080,
+         mode(sharp, square),
+         {96, 0, 1728, 1080},
+         6,
+         true,
+         false},
+    };
+    for (const ModeCase& c : cases) {
+        const ScreenGeometry g = fit_screen(c.output_w, c.output_h, 0, 0, c.settings);
+        EXPECT_EQ(g.picture.x, c.picture.x) << c.what;
+        EXPECT_EQ(g.picture.y, c.picture.y) << c.what;
+        EXPECT_EQ(g.picture.w, c.picture.w) << c.what;
+        EXPECT_EQ(g.picture.h, c.picture.h) << c.what;
+        EXPECT_EQ(g.scale_factor, c.factor) << c.what;
+        EXPECT_EQ(g.linear, c.linear) << c.what;
+        EXPECT_EQ(g.scanlines, c.scanlines) << c.what;
+    }
+}
+
+// Over many window sizes: integer never blends and keeps every screen pixel
+// a whole block, square keeps 8:5, and every picture stays in the window.
+TEST(SdlScreenGeometry, ModeInvariantsInEveryWindow) {
+    for (int w = 320; w <= 2600; w += 43) {
+        for (int h = 240; h <= 1700; h += 47) {
+            const std::string at = std::to_string(w) + "x" + std::to_string(h);
+            for (const AspectMode aspect : {AspectMode::four_to_three, AspectMode::square}) {
+                const ScreenGeometry whole =
+                    fit_screen(w, h, 0, 0, mode(ScaleMode::integer, aspect));
+                const PixelRect& p = whole.picture;
+                ASSERT_FALSE(whole.linear) << at;
+                ASSERT_EQ(p.w % 320, 0) << at;
+                ASSERT_EQ(p.h % 200, 0) << at;
+                ASSERT_LE(p.x + p.w, w) << at;
+                ASSERT_LE(p.y + p.h, h) << at;
+                ASSERT_GE(p.x, 0) << at;
+                ASSERT_GE(p.y, 0) << at;
+                const double pixel_shape = (p.h / 200.0) / (p.w / 320.0);
+                if (aspect == AspectMode::square) {
+                    ASSERT_EQ(p.w / 320, p.h / 200) << at;
+                    // As large as whole multiples allow.
+                    ASSERT_TRUE(p.w + 320 > w || p.h + 200 > h) << at;
+                } else {
+                    ASSERT_NEAR(pixel_shape, 1.2, 0.24) << at;
+                }
+            }
+            for (const ScaleMode scale : {ScaleMode::sharp, ScaleMode::smooth}) {
+                const ScreenGeometry g = fit_screen(w, h, 0, 0, mode(scale, AspectMode::square));
+                const PixelRect& p = g.picture;
+                ASSERT_TRUE(p.w == w || p.h == h) << at;
+                ASSERT_LE(std::abs(p.w * 5 - p.h * 8), 8) << at;
+            }
+        }
+    }
+}
+
+TEST(SdlScreenGeometry, ScanlinesFallOnTheLastWindowRowOfEachScreenRow) {
+    const ScreenGeometry whole =
+        fit_screen(1920, 1200, 0, 0, mode(ScaleMode::integer, AspectMode::four_to_three, true));
+    ASSERT_TRUE(whole.scanlines);
+    EXPECT_EQ(scanline_y(whole, 0), 5);
+    EXPECT_EQ(scanline_y(whole, 1), 11);
+    EXPECT_EQ(scanline_y(whole, 199), 1199);
+    // With bars above and below, counted from the window's top.
+    const ScreenGeometry barred =
+        fit_screen(960, 720, 0, 0, mode(ScaleMode::integer, AspectMode::four_to_three, true));
+    EXPECT_EQ(scanline_y(barred, 0), 62);
+    EXPECT_EQ(scanline_y(barred, 199), 659);
+}
+
 TEST(SdlScreenGeometry, FirstWindowIsThreeTimesWhenTheScreenHasRoom) {
     EXPECT_EQ(initial_window_size(1920, 1032).w, 960);
     EXPECT_EQ(initial_window_size(1920, 1032).h, 720);

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_screen_geometry.h"
 #include "platform/frame_buffer.h"
+#include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
 #include "support/headless_run.h"
 
@@ -153,13 +153,18 @@ std::uint8_t nearest_colour(const std::uint8_t* rgb) {
 
 // What the player sees, read back as screen pixels: the colour at the centre
 // of each screen pixel inside the 4:3 picture.
-FrameBuffer seen_screen(const Capture& capture) {
-    const PixelRect picture = fit_screen(capture.w, capture.h, 0, 0).picture;
+// With scanlines, a centre that falls on the dark line is read one row up.
+FrameBuffer seen_screen(const Capture& capture, const DisplaySettings& settings = {}) {
+    const ScreenGeometry geometry = fit_screen(capture.w, capture.h, 0, 0, settings);
+    const PixelRect& picture = geometry.picture;
     FrameBuffer frame;
     for (int y = 0; y < FrameBuffer::height; ++y) {
         for (int x = 0; x < FrameBuffer::width; ++x) {
             const int cx = picture.x + (2 * x + 1) * picture.w / (2 * FrameBuffer::width);
-            const int cy = picture.y + (2 * y + 1) * picture.h / (2 * FrameBuffer::height);
+            int cy = picture.y + (2 * y + 1) * picture.h / (2 * FrameBuffer::height);
+            if (geometry.scanlines && cy == scanline_y(geometry, y)) {
+                --cy;
+            }
             frame.at(x, y) = nearest_colour(capture.at(cx, cy));
         }
     }
@@ -174,8 +179,7 @@ int differing_pixels(const FrameBuffer& a, const FrameBuffer& b) {
     return count;
 }
 
-bool black_outside_picture(const Capture& capture) {
-    const PixelRect picture = fit_screen(capture.w, capture.h, 0, 0).picture;
+bool black_outside_picture(const Capture& capture, const PixelRect& picture) {
     for (int y = 0; y < capture.h; ++y) {
         for (int x = 0; x < capture.w; ++x) {
             const bool inside = x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
@@ -196,12 +200,12 @@ constexpr int MOST_DIFFERING_PIXELS = 64;
 // Captures the window until it shows the expected screen at the expected size.
 std::optional<Capture> wait_for_screen(const VirtualDisplay& display, const std::string& window,
                                        const FrameBuffer& expected, int w, int h,
-                                       int& last_difference) {
+                                       int& last_difference, const DisplaySettings& settings = {}) {
     const Clock::time_point give_up = Clock::now() + 10s;
     while (Clock::now() < give_up) {
         std::optional<Capture> capture = capture_window(display, window);
         if (capture && capture->w == w && capture->h == h) {
-            last_difference = differing_pixels(seen_screen(*capture), expected);
+            last_difference = differing_pixels(seen_screen(*capture, settings), expected);
             if (last_difference <= MOST_DIFFERING_PIXELS) {
                 return capture;
             }
@@ -233,6 +237,9 @@ pid_t start_game(const VirtualDisplay& display, const testing::HeadlessRun& dir,
         }
         ::setenv("DISPLAY", display.name().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The player's own settings and window state stay out of the test.
+        ::setenv("XDG_CONFIG_HOME", dir.dir().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dir.dir().c_str(), 1);
         // X and SDL keep some allocations to the end; that is not ours to judge.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const std::string log = (dir.dir() / "stderr.txt").string();
@@ -311,7 +318,7 @@ TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
     display.run("xdotool windowsize --sync " + window + " 1200 720");
     shown = wait_for_screen(display, window, title, 1200, 720, difference);
     ASSERT_TRUE(shown) << "the widened window lost the title; " << difference << " differed";
-    EXPECT_TRUE(black_outside_picture(*shown));
+    EXPECT_TRUE(black_outside_picture(*shown, fit_screen(1200, 720, 0, 0).picture));
     const std::uint8_t* left_bar = shown->at(60, 360);
     EXPECT_EQ(left_bar[0] | left_bar[1] | left_bar[2], 0);
 
@@ -515,6 +522,119 @@ INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
                                                : std::string("WithoutAWindowManager");
                          });
 
+struct ModeShot {
+    const char* name;
+    std::vector<std::string> args;
+    DisplaySettings settings;
+};
+
+DisplaySettings display_mode(ScaleMode scale, AspectMode aspect, bool scanlines) {
+    DisplaySettings settings;
+    settings.scale = scale;
+    settings.aspect = aspect;
+    settings.scanlines = scanlines;
+    return settings;
+}
+
+bool is_palette_colour(const std::uint8_t* rgb) {
+    const Rgb& p = PALETTE[nearest_colour(rgb)];
+    return rgb[0] == p.r && rgb[1] == p.g && rgb[2] == p.b;
+}
+
+int brightest_channel_in_row(const Capture& capture, int y, const PixelRect& picture) {
+    int brightest = 0;
+    for (int x = picture.x; x < picture.x + picture.w; ++x) {
+        const std::uint8_t* p = capture.at(x, y);
+        brightest = std::max({brightest, int{p[0]}, int{p[1]}, int{p[2]}});
+    }
+    return brightest;
+}
+
+// One shot of the title in the 960 x 720 window for each display mode: the
+// picture where the geometry puts it, the title in it, and each mode's mark.
+TEST(SdlWindowEndToEnd, EachDisplayModeShowsTheTitleInItsRectangle) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+    const ModeShot shots[] = {
+        {"integer",
+         {"--scale", "integer"},
+         display_mode(ScaleMode::integer, AspectMode::four_to_three, false)},
+        {"smooth",
+         {"--scale", "smooth"},
+         display_mode(ScaleMode::smooth, AspectMode::four_to_three, false)},
+        {"square",
+         {"--aspect", "square"},
+         display_mode(ScaleMode::sharp, AspectMode::square, false)},
+        {"scanlines",
+         {"--scanlines", "on"},
+         display_mode(ScaleMode::sharp, AspectMode::four_to_three, true)},
+    };
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    for (const ModeShot& shot : shots) {
+        testing::HeadlessRun game_dir;
+        const pid_t game = start_game(display, game_dir, shot.args);
+        ASSERT_GT(game, 0);
+        Reaper reaper{game};
+        const std::string window = find_game_window(display);
+        ASSERT_FALSE(window.empty()) << shot.name << ": no window named Coilix appeared";
+
+        int difference = 0;
+        const std::optional<Capture> shown =
+            wait_for_screen(display, window, title, 960, 720, difference, shot.settings);
+        ASSERT_TRUE(shown) << shot.name << ": the title never showed; " << difference
+                           << " pixels differed";
+        const ScreenGeometry geometry = fit_screen(960, 720, 0, 0, shot.settings);
+        const PixelRect& picture = geometry.picture;
+        const PixelRect box = lit_box(*shown);
+        EXPECT_EQ(box.x, picture.x) << shot.name;
+        EXPECT_EQ(box.y, picture.y) << shot.name;
+        EXPECT_EQ(box.w, picture.w) << shot.name;
+        EXPECT_EQ(box.h, picture.h) << shot.name;
+        EXPECT_TRUE(black_outside_picture(*shown, picture)) << shot.name;
+
+        if (shot.settings.scale == ScaleMode::integer) {
+            // Whole blocks, never blended: every pixel one of the four colours,
+            // and each 3 x 3 block one colour.
+            int blended = 0;
+            int torn = 0;
+            for (int y = picture.y; y < picture.y + picture.h; ++y) {
+                for (int x = picture.x; x < picture.x + picture.w; ++x) {
+                    const std::uint8_t* p = shown->at(x, y);
+                    blended += is_palette_colour(p) ? 0 : 1;
+                    const std::uint8_t* corner =
+                        shown->at(x - (x - picture.x) % 3, y - (y - picture.y) % 3);
+                    torn += std::equal(p, p + 3, corner) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(blended, 0) << "blended pixels";
+            EXPECT_EQ(torn, 0) << "pixels unlike their block";
+        }
+        if (shot.settings.scanlines) {
+            // Every line under a screen row is dark; the row above it is not.
+            int dark_lines = 0;
+            for (int row = 0; row < FrameBuffer::height; ++row) {
+                const int y = scanline_y(geometry, row);
+                const int above = brightest_channel_in_row(*shown, y - 1, picture);
+                const int line = brightest_channel_in_row(*shown, y, picture);
+                if (above >= 160) {
+                    EXPECT_LE(line, above / 2 + 2) << "row " << row;
+                    ++dark_lines;
+                }
+            }
+            EXPECT_GT(dark_lines, 150);
+        }
+        display.run("xdotool windowfocus --sync " + window);
+        display.run("xdotool key q");
+        EXPECT_TRUE(wait_for_exit(game, 10s)) << shot.name;
+        reaper.pid = -1;
+    }
+}
+
 // The window carries the program's icon for task bars and window switchers:
 // its _NET_WM_ICON property holds the 16 x 16 face blown up with square pixels.
 TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
@@ -564,8 +684,8 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
         for (std::uint64_t x = 0; x < width; ++x) {
             const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
                                                  static_cast<int>(y * icon_w / height))];
-            const std::uint64_t argb = 0xFF000000U | (std::uint64_t{rgb.r} << 16) |
-                                       (std::uint64_t{rgb.g} << 8) | rgb.b;
+            const std::uint64_t argb =
+                0xFF000000U | (std::uint64_t{rgb.r} << 16) | (std::uint64_t{rgb.g} << 8) | rgb.b;
             wrong += values[2 + y * width + x] == argb ? 0 : 1;
         }
     }

@@ -592,5 +592,93 @@ TEST(SpeakerModel, SilenceIsExactlyZero) {
     EXPECT_TRUE(std::all_of(r.samples.begin(), r.samples.end(), [](float v) { return v == 0.0f; }));
 }
 
+float peak_of(const std::vector<float>& samples) {
+    float peak = 0.0f;
+    for (float v : samples) {
+        peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+}
+
+// The player's volume scales the level and nothing else; the default is the
+// level the speaker always had.
+TEST(SpeakerModel, VolumeScalesTheLevel) {
+    const auto at_volume = [](int percent, bool filter) {
+        SoundSettings sound;
+        sound.volume_percent = percent;
+        sound.speaker_filter = filter;
+        return play({start(500), wait(200), stop()}, FakeDevice{},
+                    speaker_settings_for(sound, static_cast<int>(RATE_HZ)))
+            .samples;
+    };
+    EXPECT_EQ(speaker_settings_for(SoundSettings{}, 48000).amplitude, SpeakerSettings{}.amplitude);
+    EXPECT_TRUE(speaker_settings_for(SoundSettings{}, 48000).speaker_band);
+    for (const bool filter : {false, true}) {
+        const std::vector<float> full = at_volume(100, filter);
+        const std::vector<float> quarter = at_volume(25, filter);
+        ASSERT_EQ(full.size(), quarter.size());
+        ASSERT_GT(peak_of(full), 0.05f);
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            ASSERT_NEAR(quarter[i], full[i] * 0.25f, 1e-6f) << "sample " << i;
+        }
+        EXPECT_EQ(peak_of(at_volume(0, filter)), 0.0f);
+    }
+}
+
+// The speaker's band takes away what a small cone cannot play; without it a
+// 50 Hz square wave keeps its fundamental.
+TEST(SpeakerModel, FilterOffPassesTheFundamentalOfALowTone) {
+    const auto fundamental = [](bool filter) {
+        SoundSettings sound;
+        sound.speaker_filter = filter;
+        const Rendered r = play({start(50), wait(1000), stop()}, FakeDevice{},
+                                speaker_settings_for(sound, static_cast<int>(RATE_HZ)));
+        const auto spans = sounding_spans(r.samples, 0.005f, 2400);
+        EXPECT_FALSE(spans.empty());
+        if (spans.empty()) {
+            return 0.0;
+        }
+        // A second of whole periods, well inside the tone.
+        const std::size_t begin = spans[0].begin + static_cast<std::size_t>(200 * PER_MS);
+        const std::size_t end = begin + static_cast<std::size_t>(600 * PER_MS);
+        return goertzel_power(r.samples, begin, end, 50.0);
+    };
+    const double bare = fundamental(false);
+    const double filtered = fundamental(true);
+    // An ideal square wave of amplitude A has a fundamental of 4A/pi.
+    const double n = 600 * PER_MS;
+    const double amplitude = 4.0 * SpeakerSettings{}.amplitude / std::numbers::pi;
+    const double expected = (amplitude * n / 2.0) * (amplitude * n / 2.0);
+    EXPECT_NEAR(bare / expected, 1.0, 0.05);
+    EXPECT_LT(filtered, bare / 4.0);
+}
+
+// Muted, the device gets silence, and the tones stay in step: sound that
+// comes back mid-tone is the tone as it would have been.
+TEST(SpeakerModel, MutedIsSilentAndUnmutingResumesInStep) {
+    SpeakerModel muted_model(raw_wave());
+    SpeakerModel heard_model(raw_wave());
+    std::vector<float> muted(480);
+    std::vector<float> heard(480);
+    muted_model.set_muted(true);
+    for (SpeakerModel* model : {&muted_model, &heard_model}) {
+        model->start_tone(440, 0.0, 0.0);
+    }
+    for (int k = 0; k < 40; ++k) {
+        if (k == 20) {
+            muted_model.set_muted(false);
+        }
+        const double at_ms = k * 10.0;
+        muted_model.render(muted, at_ms);
+        heard_model.render(heard, at_ms);
+        if (k < 20) {
+            ASSERT_EQ(peak_of(muted), 0.0f) << "period " << k;
+        } else {
+            ASSERT_EQ(muted, heard) << "period " << k;
+        }
+    }
+    EXPECT_GT(peak_of(heard), 0.1f);
+}
+
 }  // namespace
 }  // namespace coilix

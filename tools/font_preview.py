@@ -15,6 +15,8 @@ import sys
 import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tools" / "art"))
+import png4  # noqa: E402  (the game's palette, read from its one definition)
 FONT_SOURCE = ROOT / "src" / "screen" / "font.cpp"
 GLYPH_SIZE = 8
 FIRST, LAST = 32, 126
@@ -31,9 +33,9 @@ SAMPLES = [
 ]
 
 BACKGROUND = (0, 0, 0)
-INK = (170, 85, 0)
+INK = png4.PALETTE[3]
 GRID = (40, 40, 60)
-SAMPLE_INK = (0, 170, 0)
+SAMPLE_INK = png4.PALETTE[1]
 
 
 def load_font():

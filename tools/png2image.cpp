@@ -12,15 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_buffer.h"
+
 namespace {
 
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-constexpr std::array<Rgb, 4> PALETTE{{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}};
+using coilix::PALETTE;
 
 int fail(const std::string& message) {
     std::cerr << "png2image: " << message << "\n";

@@ -60,7 +60,9 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
-          data_folder_(options.data_folder) {}
+          data_folder_(options.data_folder),
+          focus_(options.settings.focus),
+          sound_(options.settings.sound) {}
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -167,6 +169,10 @@ class SdlPlatform final : public Platform {
                     window_->invalidate();
                     draw_pending_ = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 window_->targets_lost();
@@ -213,9 +219,19 @@ class SdlPlatform final : public Platform {
     // until the first screen is up, unless a tone comes first.
     SdlSpeaker& speaker() {
         if (!speaker_) {
-            speaker_ = std::make_unique<SdlSpeaker>();
+            speaker_ = std::make_unique<SdlSpeaker>(sound_);
+            speaker_->set_muted(muted());
         }
         return *speaker_;
+    }
+
+    bool muted() const { return focus_.mute_when_inactive && !has_focus_; }
+
+    void focus_changed(bool has_focus) {
+        has_focus_ = has_focus;
+        if (speaker_) {
+            speaker_->set_muted(muted());
+        }
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
@@ -266,6 +282,11 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     DataFolder data_folder_{};
+    FocusSettings focus_{};
+    SoundSettings sound_{};
+    // Until the window manager says otherwise: a window without one, or one
+    // that opened behind another, still plays as it always did.
+    bool has_focus_{true};
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
@@ -313,7 +334,7 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.fullscreen, error);
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.settings.display, error);
     if (!window) {
         return nullptr;
     }

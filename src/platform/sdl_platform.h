@@ -8,11 +8,12 @@
 #include "platform/data_folder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 namespace coilix {
 
 struct WindowOptions {
-    bool fullscreen{false};
+    Settings settings{};
     // A replay: scripted keys enter the buffer at their game time; the real
     // keyboard takes over once the script is used up.
     std::optional<KeyScript> script{};

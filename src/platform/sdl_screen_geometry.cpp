@@ -1,6 +1,7 @@
 #include "platform/sdl_screen_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 
@@ -10,38 +11,74 @@ namespace coilix {
 
 namespace {
 
-// 320 x 200 shown at 4:3.
+// 320 x 200 shown at 4:3 by default.
 constexpr int ASPECT_W = 4;
 constexpr int ASPECT_H = 3;
 constexpr int LOGICAL_W = 320;
 constexpr int LOGICAL_H = 240;
 constexpr int DEFAULT_MULTIPLE = 3;
+// A dark line needs a row at least this many window pixels high, or the
+// picture is more line than picture.
+constexpr int SCANLINE_MIN_ROW_PX = 3;
+// At 4:3 in the integer mode, a row height b and column width a are taken
+// only while b / a stays within a fifth of 1.2 (the CRT's pixel shape):
+// beyond, the picture would be plainly squashed or stretched.
+constexpr double CRT_PIXEL_SHAPE = 1.2;
+constexpr double MOST_SHAPE_ERROR = 0.2;
 
-}  // namespace
-
-ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max_texture_h) {
-    output_w = std::max(output_w, 1);
-    output_h = std::max(output_h, 1);
+// The largest rectangle of the shape aspect_w : aspect_h that fits, centred.
+PixelRect fit_shape(int output_w, int output_h, int aspect_w, int aspect_h) {
     PixelRect picture{};
     // Rounded to the nearest pixel; 64-bit so no window size can overflow.
-    if (std::int64_t{output_w} * ASPECT_H <= std::int64_t{output_h} * ASPECT_W) {
+    if (std::int64_t{output_w} * aspect_h <= std::int64_t{output_h} * aspect_w) {
         picture.w = output_w;
         picture.h =
-            static_cast<int>((std::int64_t{output_w} * ASPECT_H * 2 + ASPECT_W) / (2 * ASPECT_W));
+            static_cast<int>((std::int64_t{output_w} * aspect_h * 2 + aspect_w) / (2 * aspect_w));
     } else {
         picture.h = output_h;
         picture.w =
-            static_cast<int>((std::int64_t{output_h} * ASPECT_W * 2 + ASPECT_H) / (2 * ASPECT_H));
+            static_cast<int>((std::int64_t{output_h} * aspect_w * 2 + aspect_h) / (2 * aspect_h));
     }
     picture.w = std::clamp(picture.w, 1, output_w);
     picture.h = std::clamp(picture.h, 1, output_h);
     picture.x = (output_w - picture.w) / 2;
     picture.y = (output_h - picture.h) / 2;
+    return picture;
+}
 
+// Whole window pixels per screen pixel, across and down.
+struct WholeScale {
+    int across{0};
+    int down{0};
+};
+
+// The largest whole scale that fits, nearest the shape; none when the window
+// is smaller than the screen.
+WholeScale whole_scale(int output_w, int output_h, AspectMode aspect) {
+    const int most_across = output_w / FrameBuffer::width;
+    const int most_down = output_h / FrameBuffer::height;
+    if (most_across < 1 || most_down < 1) {
+        return {};
+    }
+    if (aspect == AspectMode::square) {
+        const int both = std::min(most_across, most_down);
+        return {both, both};
+    }
+    for (int down = most_down; down > 1; --down) {
+        // The column width nearest down / 1.2, halves going to the wider.
+        const int across = std::clamp((5 * down + 3) / 6, 1, most_across);
+        const double shape = static_cast<double>(down) / across;
+        if (std::abs(shape - CRT_PIXEL_SHAPE) <= CRT_PIXEL_SHAPE * MOST_SHAPE_ERROR) {
+            return {across, down};
+        }
+    }
+    return {1, 1};
+}
+
+int factor_for(const PixelRect& picture, int max_texture_w, int max_texture_h) {
     // The whole-number step must reach the picture's size in both directions,
     // so that the linear step only ever shrinks: shrinking mixes two source
-    // pixels in at most one window pixel. Rows are stretched 1.2 times more
-    // than columns, so the height decides.
+    // pixels in at most one window pixel.
     int factor = std::max(1, (picture.h + FrameBuffer::height - 1) / FrameBuffer::height);
     factor = std::max(factor, (picture.w + FrameBuffer::width - 1) / FrameBuffer::width);
     if (max_texture_w > 0) {
@@ -50,7 +87,47 @@ ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max
     if (max_texture_h > 0) {
         factor = std::min(factor, std::max(1, max_texture_h / FrameBuffer::height));
     }
-    return ScreenGeometry{factor, picture};
+    return factor;
+}
+
+}  // namespace
+
+ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max_texture_h,
+                          const DisplaySettings& settings) {
+    output_w = std::max(output_w, 1);
+    output_h = std::max(output_h, 1);
+    const bool square = settings.aspect == AspectMode::square;
+    ScreenGeometry geometry{};
+    const WholeScale whole = settings.scale == ScaleMode::integer
+                                 ? whole_scale(output_w, output_h, settings.aspect)
+                                 : WholeScale{};
+    if (whole.across > 0) {
+        // Nearest-neighbour from the screen itself: whole ratios copy pixels.
+        geometry.picture.w = FrameBuffer::width * whole.across;
+        geometry.picture.h = FrameBuffer::height * whole.down;
+        geometry.picture.x = (output_w - geometry.picture.w) / 2;
+        geometry.picture.y = (output_h - geometry.picture.h) / 2;
+        geometry.scale_factor = 1;
+        geometry.linear = false;
+    } else {
+        // A window smaller than the screen cannot show whole multiples; it
+        // is shown as the sharp mode shows it.
+        geometry.picture =
+            square ? fit_shape(output_w, output_h, FrameBuffer::width, FrameBuffer::height)
+                   : fit_shape(output_w, output_h, ASPECT_W, ASPECT_H);
+        geometry.scale_factor = settings.scale == ScaleMode::smooth
+                                    ? 1
+                                    : factor_for(geometry.picture, max_texture_w, max_texture_h);
+    }
+    geometry.scanlines =
+        settings.scanlines && geometry.picture.h >= SCANLINE_MIN_ROW_PX * FrameBuffer::height;
+    return geometry;
+}
+
+int scanline_y(const ScreenGeometry& geometry, int row) {
+    const PixelRect& picture = geometry.picture;
+    return picture.y + static_cast<int>(std::int64_t{row + 1} * picture.h / FrameBuffer::height) -
+           1;
 }
 
 RowBand row_band(const ScreenGeometry& geometry, int first_row, int end_row) {

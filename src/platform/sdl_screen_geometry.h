@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings.h"
+
 namespace coilix {
 
 struct PixelRect {
@@ -10,18 +12,31 @@ struct PixelRect {
 };
 
 // Where the 320 x 200 screen goes in a window of output_w x output_h real
-// pixels. The CRT showed it at 4:3, each pixel 1.2 times as tall as wide; the
-// rest of the window stays black. The screen is first blown up by the whole
+// pixels, and how it is blown up, by the player's display settings.
+//
+// sharp (the default): the picture as large as fits at its shape (4:3, the
+// CRT's, each pixel 1.2 times as tall as wide; or 8:5 with square pixels),
+// the rest of the window black. The screen is first blown up by the whole
 // number scale_factor with nearest-neighbour sampling, then shrunk by the
 // remaining fraction (at most 1) with linear filtering, so every screen pixel
 // keeps the same size and an edge is soft by at most one window pixel.
+// smooth: the same picture, blown up in one linear step (scale_factor 1).
+// integer: every screen pixel a whole number of window pixels across and
+// down, nothing blended (linear false); at 4:3 the nearest whole shape.
 struct ScreenGeometry {
     int scale_factor{1};
     PixelRect picture{};
+    bool linear{true};      // the last step blends; false: nearest only
+    bool scanlines{false};  // asked for, and the rows are tall enough to show them
 };
 
 // max_texture_w/h: the renderer's largest texture, 0 for no limit.
-ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max_texture_h);
+ScreenGeometry fit_screen(int output_w, int output_h, int max_texture_w, int max_texture_h,
+                          const DisplaySettings& settings = {});
+
+// The window row, counted from the window's top, of the dark line under the
+// screen's row `row`: the last window row that row covers.
+int scanline_y(const ScreenGeometry& geometry, int row);
 
 // A band of whole-width rows to redraw after the screen rows [first_row,
 // end_row) changed. Its edges fall where a row of the blown-up screen meets a

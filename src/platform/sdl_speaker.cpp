@@ -13,9 +13,19 @@ namespace coilix {
 
 namespace {
 constexpr int WANTED_RATE_HZ = 48000;
-// About 5 ms a buffer: short enough that a tone follows its call closely,
-// long enough for the callback to keep up.
-constexpr int WANTED_FRAMES = 256;
+
+// The device's buffer in frames: the power of two nearest above the player's
+// milliseconds, as devices prefer; the default 5 ms gives 256 frames, short
+// enough that a tone follows its call closely, long enough for the callback
+// to keep up.
+Uint16 buffer_frames(int buffer_ms) {
+    const int wanted = WANTED_RATE_HZ * buffer_ms / 1000;
+    int frames = 16;
+    while (frames < wanted && frames < 32768) {
+        frames *= 2;
+    }
+    return static_cast<Uint16>(frames);
+}
 
 // Audio libraries that SDL loads (ALSA above all) write their own diagnostics
 // straight to standard error while SDL looks for a device; on a machine
@@ -69,7 +79,7 @@ struct SdlSpeaker::Impl {
         self->model->render(out, self->real_ms());
     }
 
-    bool open(std::string& error) {
+    bool open(const SoundSettings& sound, std::string& error) {
         const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -79,7 +89,7 @@ struct SdlSpeaker::Impl {
         wanted.freq = WANTED_RATE_HZ;
         wanted.format = AUDIO_F32SYS;
         wanted.channels = 1;
-        wanted.samples = WANTED_FRAMES;
+        wanted.samples = buffer_frames(sound.audio_buffer_ms);
         wanted.callback = &Impl::fill;
         wanted.userdata = this;
         SDL_AudioSpec got{};
@@ -89,17 +99,15 @@ struct SdlSpeaker::Impl {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        SpeakerSettings settings{};
-        settings.sample_rate_hz = got.freq;
-        model = std::make_unique<SpeakerModel>(settings);
+        model = std::make_unique<SpeakerModel>(speaker_settings_for(sound, got.freq));
         SDL_PauseAudioDevice(device, 0);
         return true;
     }
 };
 
-SdlSpeaker::SdlSpeaker() : impl_(std::make_unique<Impl>()) {
+SdlSpeaker::SdlSpeaker(const SoundSettings& sound) : impl_(std::make_unique<Impl>()) {
     std::string error;
-    if (!impl_->open(error)) {
+    if (!impl_->open(sound, error)) {
         for (char& c : error) {
             if (c == '\n' || c == '\r') {
                 c = ' ';
@@ -131,6 +139,12 @@ void SdlSpeaker::stop_tone(double game_time_ms) {
 
 bool SdlSpeaker::has_sound() const {
     return impl_->model != nullptr;
+}
+
+void SdlSpeaker::set_muted(bool muted) {
+    if (impl_->model) {
+        impl_->model->set_muted(muted);
+    }
 }
 
 SpeakerStats SdlSpeaker::stats() const {

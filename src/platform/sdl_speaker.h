@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/settings.h"
 #include "platform/speaker_model.h"
 
 namespace coilix {
@@ -13,7 +14,7 @@ class SdlSpeaker {
   public:
     // Opens the audio device; without one, prints one line on standard error
     // and stays silent.
-    SdlSpeaker();
+    explicit SdlSpeaker(const SoundSettings& sound);
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -23,6 +24,7 @@ class SdlSpeaker {
 
     // False when no audio device could be opened.
     bool has_sound() const;
+    void set_muted(bool muted);
     // Timing figures of the sound so far (all zero without a device).
     SpeakerStats stats() const;
 

@@ -18,8 +18,9 @@ constexpr int PIXEL_BYTES = 4;
 constexpr int ROW_BYTES = FrameBuffer::width * PIXEL_BYTES;
 
 bool same_geometry(const ScreenGeometry& a, const ScreenGeometry& b) {
-    return a.scale_factor == b.scale_factor && a.picture.x == b.picture.x &&
-           a.picture.y == b.picture.y && a.picture.w == b.picture.w && a.picture.h == b.picture.h;
+    return a.scale_factor == b.scale_factor && a.linear == b.linear && a.scanlines == b.scanlines &&
+           a.picture.x == b.picture.x && a.picture.y == b.picture.y && a.picture.w == b.picture.w &&
+           a.picture.h == b.picture.h;
 }
 
 // A 32-bit format the window can take without conversion, if it has one.
@@ -52,9 +53,15 @@ bool has_extra_pixels(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings, std::string& error) {
+    const bool fullscreen = settings.fullscreen;
+    int display = settings.display;
+    if (display >= SDL_GetNumVideoDisplays()) {
+        std::fprintf(stderr, "coilix: there is no display %d; opening on display 0\n", display);
+        display = 0;
+    }
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = SDL_Rect{0, 0, 1024, 768};
     }
     const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
@@ -65,8 +72,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
     if (fullscreen) {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, centred, centred, size.w, size.h, flags);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -95,6 +102,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(bool fullscreen, std::string& error) 
         return nullptr;
     }
     std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
+    result->settings_ = settings;
     if (!result->make_frame_texture()) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
@@ -176,7 +184,8 @@ bool SdlWindow::make_scaled_texture(int factor) {
         scaled_texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
                                             FrameBuffer::width * f, FrameBuffer::height * f);
         if (scaled_texture_ != nullptr) {
-            SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+            SDL_SetTextureScaleMode(scaled_texture_,
+                                    geometry_.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(scaled_texture_, SDL_BLENDMODE_NONE);
             scaled_factor_ = f;
             scale_rows({RowRun{0, FrameBuffer::height}});
@@ -266,12 +275,14 @@ void SdlWindow::draw() {
     if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
         SDL_GetWindowSize(window_, &output_w, &output_h);
     }
-    const ScreenGeometry geometry = fit_screen(output_w, output_h, max_texture_w_, max_texture_h_);
+    const ScreenGeometry geometry =
+        fit_screen(output_w, output_h, max_texture_w_, max_texture_h_, settings_);
+    const bool filter_changed = geometry.linear != geometry_.linear;
     if (!same_geometry(geometry, geometry_)) {
         whole_window_due_ = true;
         geometry_ = geometry;
     }
-    if (asked_factor_ != geometry_.scale_factor) {
+    if (asked_factor_ != geometry_.scale_factor || filter_changed) {
         make_scaled_texture(geometry_.scale_factor);
         whole_window_due_ = true;
     }
@@ -313,6 +324,7 @@ bool SdlWindow::draw_bands(const RowRuns& runs) {
         const SDL_Rect to{picture.x, picture.y + band.first_picture_row, picture.w,
                           band.end_picture_row - band.first_picture_row};
         SDL_RenderCopy(renderer_, scaled_texture_, &from, &to);
+        draw_scanlines(to.y, to.y + to.h);
     }
     SDL_RenderPresent(renderer_);
     return true;
@@ -325,7 +337,27 @@ void SdlWindow::draw_whole() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, scaled_texture_ != nullptr ? scaled_texture_ : frame_texture_,
                    nullptr, &to);
+    draw_scanlines(to.y, to.y + to.h);
     SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::draw_scanlines(int from_y, int to_y) {
+    if (!geometry_.scanlines) {
+        return;
+    }
+    // Half the light, as the gap between a CRT's lines lets through.
+    constexpr Uint8 SCANLINE_ALPHA = 128;
+    std::vector<SDL_Rect> lines;
+    for (int row = 0; row < FrameBuffer::height; ++row) {
+        const int y = scanline_y(geometry_, row);
+        if (y >= from_y && y < to_y) {
+            lines.push_back(SDL_Rect{geometry_.picture.x, y, geometry_.picture.w, 1});
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SCANLINE_ALPHA);
+    SDL_RenderFillRects(renderer_, lines.data(), static_cast<int>(lines.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
 }
 
 void SdlWindow::toggle_fullscreen() {

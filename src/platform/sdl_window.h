@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_buffer.h"
 #include "platform/sdl_fullscreen.h"
 #include "platform/sdl_screen_geometry.h"
-#include "platform/frame_buffer.h"
 
 namespace coilix {
 
@@ -20,7 +20,7 @@ class SdlWindow {
   public:
     // Needs SDL's video subsystem. Empty, with error set to one line, when no
     // window or renderer can be made.
-    static std::unique_ptr<SdlWindow> open(bool fullscreen, std::string& error);
+    static std::unique_ptr<SdlWindow> open(const DisplaySettings& settings, std::string& error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -60,8 +60,11 @@ class SdlWindow {
     RowRuns changed_runs() const;
     bool draw_bands(const RowRuns& runs);
     void draw_whole();
+    // The dark lines over the window rows [from_y, to_y), when they are due.
+    void draw_scanlines(int from_y, int to_y);
 
     SDL_Window* window_{nullptr};
+    DisplaySettings settings_{};
     SDL_Renderer* renderer_{nullptr};
     FullscreenSwitch fullscreen_;
     Uint32 pixel_format_{SDL_PIXELFORMAT_ARGB8888};

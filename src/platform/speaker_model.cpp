@@ -12,6 +12,14 @@ constexpr std::size_t QUEUE_RESERVE = 8192;
 constexpr int MIN_FREQ_HZ = 20;
 }  // namespace
 
+SpeakerSettings speaker_settings_for(const SoundSettings& sound, int sample_rate_hz) {
+    SpeakerSettings settings;
+    settings.sample_rate_hz = sample_rate_hz;
+    settings.amplitude = settings.amplitude * static_cast<float>(sound.volume_percent) / 100.0f;
+    settings.speaker_band = sound.speaker_filter;
+    return settings;
+}
+
 SpeakerModel::SpeakerModel(const SpeakerSettings& settings)
     : settings_(settings),
       clock_(settings.sample_rate_hz),
@@ -78,6 +86,9 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
         }
         const float sample = synth_.next_sample();
         out[i] = settings_.speaker_band ? filter_.process(sample) : sample;
+    }
+    if (muted_.load(std::memory_order_relaxed)) {
+        std::fill(out.begin(), out.end(), 0.0f);
     }
     rendered_ += frames;
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
 #include <vector>
 
 #include "platform/audio_clock.h"
+#include "platform/settings.h"
 #include "platform/speaker_filter.h"
 #include "platform/square_wave_synth.h"
 #include "platform/tone_event.h"
@@ -23,6 +25,10 @@ struct SpeakerSettings {
     double band_high_hz{4300.0};
     ToneTiming timing{};
 };
+
+// The model's settings for the player's sound choices: the default volume is
+// the level the speaker always had.
+SpeakerSettings speaker_settings_for(const SoundSettings& sound, int sample_rate_hz);
 
 struct SpeakerStats {
     std::int64_t rendered_samples{0};
@@ -50,10 +56,15 @@ class SpeakerModel {
 
     SpeakerStats stats() const;
 
+    // Any thread. Muted, the wave goes on being made, unheard, so that the
+    // tones stay in step with the game when the sound comes back.
+    void set_muted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+
   private:
     void post(int freq_hz, double game_time_ms, double real_time_ms);
 
     SpeakerSettings settings_;
+    std::atomic<bool> muted_{false};
 
     mutable std::mutex mutex_;
     // Guarded by mutex_.

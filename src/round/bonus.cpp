@@ -1,15 +1,32 @@
-#include "round/creatures.h"
-#include "round/round_end.h"
+#include "round/bonus.h"
+
+#include "round/mongooses.h"
+#include "round/status_line.h"
 #include "screen/layout.h"
 
 namespace coilix {
+
+namespace {
+
+constexpr std::uint8_t BONUS_POINTS = 10;
+// "BONUS" flashes green then red nine times, each colour to its own note of
+// the alarm and for FLASH_MS.
+constexpr int BONUS_FLASHES = 9;
+constexpr int FLASH_MS = 50;
+constexpr int GREEN_FLASH_HZ = 650;
+constexpr int RED_FLASH_HZ = 550;
+constexpr int GREEN = 1;
+constexpr int RED = 2;
+constexpr int MESSAGE_X = 142;
+
+}  // namespace
 
 void check_bonus(Game& game) {
     RoundState& round = game.round;
     if (round.rabbits_since_bonus != level_row(game.settings.level).rabbits_per_bonus) {
         return;
     }
-    award_bonus(game, 10);
+    award_bonus(game, BONUS_POINTS);
     round.rabbits_since_bonus = 0;
     clear_mongooses(game);
     // The BONUS message has wiped the status line.
@@ -21,18 +38,16 @@ void award_bonus(Game& game, std::uint8_t points) {
     Machine& machine = game.machine;
     const bool sound = game.settings.sound_on != 0;
     game.round.score += points;
-    constexpr int MESSAGE_X = 142;
-    constexpr int FLASH_MS = 50;
-    for (int flash = 0; flash < 9; ++flash) {
+    for (int flash = 0; flash < BONUS_FLASHES; ++flash) {
         if (sound) {
-            tone_start(machine, 650);
+            tone_start(machine, GREEN_FLASH_HZ);
         }
-        show_message(machine, MESSAGE_X, 1, "BONUS");
+        show_message(machine, MESSAGE_X, GREEN, "BONUS");
         wait_ms(machine, FLASH_MS);
         if (sound) {
-            tone_start(machine, 550);
+            tone_start(machine, RED_FLASH_HZ);
         }
-        show_message(machine, MESSAGE_X, 2, "BONUS");
+        show_message(machine, MESSAGE_X, RED, "BONUS");
         wait_ms(machine, FLASH_MS);
     }
     tone_stop(machine);

@@ -1,6 +1,25 @@
-#include "round/creatures.h"
+#include "round/creature_sounds.h"
 
 namespace coilix {
+
+namespace {
+
+// The bite: a high note, then a sweep down one hertz a step.
+constexpr int BITE_NOTE_HZ = 350;
+constexpr int BITE_NOTE_MS = 60;
+constexpr int BITE_SWEEP_FROM_HZ = 200;
+constexpr int BITE_SWEEP_TO_HZ = 101;
+constexpr int BITE_SWEEP_STEP_MS = 6;
+
+// The catch: chirps at random pitches from CHIRP_LOW_HZ up, below
+// CHIRP_LOW_HZ + CHIRP_SPREAD_HZ, each followed by a short silence.
+constexpr int CATCH_CHIRPS = 5;
+constexpr int CHIRP_LOW_HZ = 400;
+constexpr int CHIRP_SPREAD_HZ = 300;
+constexpr int CHIRP_MS = 60;
+constexpr int CHIRP_GAP_MS = 10;
+
+}  // namespace
 
 // A short high note, then a falling sweep: the snake has been bitten.
 void bite_sound(Game& game) {
@@ -8,11 +27,11 @@ void bite_sound(Game& game) {
         return;
     }
     Machine& machine = game.machine;
-    tone_start(machine, 350);
-    wait_ms(machine, 60);
-    for (int freq_hz = 200; freq_hz >= 101; --freq_hz) {
+    tone_start(machine, BITE_NOTE_HZ);
+    wait_ms(machine, BITE_NOTE_MS);
+    for (int freq_hz = BITE_SWEEP_FROM_HZ; freq_hz >= BITE_SWEEP_TO_HZ; --freq_hz) {
         tone_start(machine, freq_hz);
-        wait_ms(machine, 6);
+        wait_ms(machine, BITE_SWEEP_STEP_MS);
     }
     tone_stop(machine);
 }
@@ -21,11 +40,11 @@ void bite_sound(Game& game) {
 void catch_sound(Game& game) {
     Machine& machine = game.machine;
     if (game.settings.sound_on == 1) {
-        for (int chirp = 0; chirp < 5; ++chirp) {
-            tone_start(machine, 400 + machine.random.next() % 300);
-            wait_ms(machine, 60);
+        for (int chirp = 0; chirp < CATCH_CHIRPS; ++chirp) {
+            tone_start(machine, CHIRP_LOW_HZ + machine.random.next() % CHIRP_SPREAD_HZ);
+            wait_ms(machine, CHIRP_MS);
             tone_stop(machine);
-            wait_ms(machine, 10);
+            wait_ms(machine, CHIRP_GAP_MS);
         }
     }
     tone_stop(machine);

@@ -1,10 +1,22 @@
-#include "round/round_end.h"
+#include "round/end_of_round.h"
+
+#include "round/score_rank.h"
 #include "scores/high_score_screen.h"
 #include "scores/victory_screen.h"
 #include "screen/keyboard.h"
 #include "screen/layout.h"
 
 namespace coilix {
+
+namespace {
+
+// The death animation: one click and one step for each node.
+constexpr int DEATH_TONE_HZ = 500;
+constexpr int DEATH_STEP_MS = 40;
+// Lets the last picture of the animation stand before a key can end it.
+constexpr int AFTER_ANIMATION_MS = 100;
+
+}  // namespace
 
 void end_round(Game& game) {
     play_death_animation(game);
@@ -15,38 +27,27 @@ void end_round(Game& game) {
     } else {
         // The field stays on the screen until a key; a key pressed during
         // the animation already counts.
-        wait_ms(game.machine, 100);
+        wait_ms(game.machine, AFTER_ANIMATION_MS);
         read_char(game.machine);
     }
 }
 
 // Every node of the ring turns into a mongoose, head first, then from the
-// tail on, and is released as it goes.
+// tail on, and is released as it goes; the ring frees the rest if the run
+// ends during a wait.
 void play_death_animation(Game& game) {
-    RoundState& round = game.round;
-    if (round.head == nullptr) {
-        return;
-    }
-    // Open the ring before the node that precedes the head: the nodes still
-    // to be released then always form a list from round.head, which
-    // release_snake can free if the run ends during a wait below.
-    SnakeNode* last = round.head;
-    while (last->next != round.head) {
-        last = last->next;
-    }
-    last->next = nullptr;
-
+    SnakeRing& snake = game.round.snake;
     Machine& machine = game.machine;
-    while (round.head != nullptr) {
-        SnakeNode* const node = round.head;
+    bool head_first = true;
+    while (!snake.empty()) {
         if (game.settings.sound_on != 0) {
-            tone_start(machine, 500);
+            tone_start(machine, DEATH_TONE_HZ);
         }
-        round.head = node->next;
-        paint_cell(machine, node->x, node->y, SPR_MONGOOSE);
-        delete node;
+        const SnakeNode node = head_first ? snake.release_head() : snake.release_tail();
+        head_first = false;
+        paint_cell(machine, node.x, node.y, SPR_MONGOOSE);
         tone_stop(machine);
-        wait_ms(machine, 40);
+        wait_ms(machine, DEATH_STEP_MS);
     }
 }
 

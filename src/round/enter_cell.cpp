@@ -1,8 +1,9 @@
 #include "round/enter_cell.h"
 
-#include "round/creatures.h"
-#include "round/round_end.h"
-#include "round/snake.h"
+#include "round/creature_sounds.h"
+#include "round/mongoose_schedule.h"
+#include "round/rabbits.h"
+#include "round/status_line.h"
 #include "screen/layout.h"
 
 namespace coilix {
@@ -10,12 +11,14 @@ namespace coilix {
 namespace {
 
 constexpr int EAT_TONE_HZ = 1300;
+// Each rabbit eaten lengthens the wait for the next mongoose by this many
+// ticks, up to the schedule's ceiling.
+constexpr int EAT_INTERVAL_STEP = 2;
 
 }  // namespace
 
 void advance_head(RoundState& round, std::uint8_t visible) {
-    round.head = round.head->next;
-    SnakeNode& head = *round.head;
+    SnakeNode& head = round.snake.step_tail_to_head();
     head.x = round.head_x;
     head.y = round.head_y;
     head.dir = round.direction;
@@ -29,11 +32,7 @@ void eat_rabbit(Game& game) {
     }
     // The new node goes in front of the oldest one, which stays as the spare
     // and becomes the head at the next move: the tail stands still one tick.
-    SnakeNode* const spare = round.head->next;
-    SnakeNode* const node = make_node(round.head_x, round.head_y, round.direction, 0, 1);
-    round.head->next = node;
-    round.head = node;
-    node->next = spare;
+    round.snake.grow_at_head({round.head_x, round.head_y, round.direction, 0, 1});
 
     ++round.length;
     ++round.score;
@@ -54,7 +53,7 @@ void eat_rabbit(Game& game) {
 
     ++round.rabbits_since_bonus;
     if (round.spawn_interval < TUNABLES.spawn_interval_max) {
-        round.spawn_interval = static_cast<std::int16_t>(round.spawn_interval + 2);
+        round.spawn_interval = static_cast<std::int16_t>(round.spawn_interval + EAT_INTERVAL_STEP);
     }
 }
 

@@ -1,4 +1,5 @@
-#include "round/creatures.h"
+#include "round/holes.h"
+
 #include "screen/layout.h"
 
 namespace coilix {

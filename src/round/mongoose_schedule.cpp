@@ -1,5 +1,9 @@
-#include "round/creatures.h"
-#include "round/round_end.h"
+#include "round/mongoose_schedule.h"
+
+#include "round/creature_sounds.h"
+#include "round/holes.h"
+#include "round/mongooses.h"
+#include "round/status_line.h"
 
 namespace coilix {
 
@@ -48,15 +52,25 @@ void advance_spawn(Game& game) {
     }
 }
 
+namespace {
+
+constexpr std::int32_t CATCH_POINTS = 5;
+// Each catch shortens the wait for the next mongoose by this many ticks, but
+// never to within CATCH_INTERVAL_FLOOR_MARGIN ticks of the warning.
+constexpr std::int16_t CATCH_INTERVAL_STEP = 10;
+constexpr int CATCH_INTERVAL_FLOOR_MARGIN = 15;
+
+}  // namespace
+
 void catch_mongoose(Game& game) {
     RoundState& round = game.round;
     round.spawn_counter = 0;
     // Each catch brings the next mongoose sooner, down to a floor.
-    if (round.spawn_interval > TUNABLES.warning_tick + 15) {
-        round.spawn_interval -= 10;
+    if (round.spawn_interval > TUNABLES.warning_tick + CATCH_INTERVAL_FLOOR_MARGIN) {
+        round.spawn_interval -= CATCH_INTERVAL_STEP;
     }
     catch_sound(game);
-    round.score += 5;
+    round.score += CATCH_POINTS;
     show_status(game);
     round.selected_hole = HOLE_NONE;
     draw_holes(game);

@@ -1,6 +1,9 @@
+#include "round/mongooses.h"
+
 #include <optional>
 
-#include "round/creatures.h"
+#include "round/creature_sounds.h"
+#include "round/holes.h"
 #include "round/random_target.h"
 #include "screen/layout.h"
 

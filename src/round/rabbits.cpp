@@ -1,6 +1,7 @@
+#include "round/rabbits.h"
+
 #include <optional>
 
-#include "round/creatures.h"
 #include "round/random_target.h"
 #include "screen/layout.h"
 

@@ -1,7 +1,7 @@
 #include "round/round_setup.h"
 
-#include "round/creatures.h"
-#include "round/snake.h"
+#include "round/holes.h"
+#include "round/rabbits.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
 
@@ -19,25 +19,18 @@ void draw_field_frame(Graphics& g) {
     rectangle(g, FieldArea.left - 1, FieldArea.top - 1, FieldArea.right + 1, FieldArea.bottom + 1);
 }
 
-// Tail at (1, 1), body (2, 1) to (5, 1), head at (6, 1), moving right. The
-// chain stays reachable from round.head while it is built, so a node that
-// cannot be had leaves nothing behind.
+// Tail at (1, 1), body (2, 1) to (5, 1), head at (6, 1), moving right: each
+// node grows at the head of the ring, so the first one made is the tail.
 void build_snake(Game& game) {
     RoundState& round = game.round;
-    SnakeNode* const tail = make_node(1, 1, Direction::DIR_RIGHT, SPR_TAIL_RIGHT, 1);
-    round.head = tail;
+    round.snake.grow_at_head({1, 1, Direction::DIR_RIGHT, SPR_TAIL_RIGHT, 1});
     draw_cell(game.machine, 1, 1, SPR_TAIL_RIGHT);
-    SnakeNode* last = tail;
     for (std::uint8_t x = 2; x < START_LENGTH; ++x) {
-        last->next = make_node(x, 1, Direction::DIR_RIGHT, SPR_BODY_H, 1);
-        last = last->next;
+        round.snake.grow_at_head({x, 1, Direction::DIR_RIGHT, SPR_BODY_H, 1});
         draw_cell(game.machine, x, 1, SPR_BODY_H);
     }
-    SnakeNode* const head = make_node(START_LENGTH, 1, Direction::DIR_RIGHT, SPR_HEAD_RIGHT, 1);
-    last->next = head;
+    round.snake.grow_at_head({START_LENGTH, 1, Direction::DIR_RIGHT, SPR_HEAD_RIGHT, 1});
     draw_cell(game.machine, START_LENGTH, 1, SPR_HEAD_RIGHT);
-    head->next = tail;
-    round.head = head;
     round.head_x = START_LENGTH;
     round.head_y = 1;
     round.direction = Direction::DIR_RIGHT;
@@ -56,7 +49,7 @@ void set_up_round(Game& game) {
     RoundState& round = game.round;
     // The death animation releases the ring; this only guards against a ring
     // that a round left behind without reaching its end.
-    release_snake(round);
+    round.snake.clear();
 
     draw_field_frame(game.machine.graphics);
     build_snake(game);

@@ -1,4 +1,5 @@
-#include "round/round_end.h"
+#include "round/score_rank.h"
+
 #include "state/high_score_table.h"
 
 namespace coilix {

@@ -23,7 +23,7 @@ void tail_step(Game& game) {
         round.grew = 0;
         return;
     }
-    const SnakeNode& tail = *round.head->next;
+    const SnakeNode& tail = *round.snake.tail();
     if (tail.visible != 0) {
         draw_cell(game.machine, tail.x, tail.y, tail_sprite(tail.dir));
         // Holes and the rabbits and mongooses the snake passed under keep their mark.
@@ -43,7 +43,7 @@ void tail_step(Game& game) {
 
 void neck_step(Game& game) {
     RoundState& round = game.round;
-    SnakeNode& neck = *round.head;
+    SnakeNode& neck = *round.snake.head();
     draw_cell(game.machine, round.head_x, round.head_y, head_sprite(neck.dir));
     if (neck.visible != 0) {
         draw_cell(game.machine, round.head_x, round.head_y, round.pending_piece);

@@ -1,4 +1,5 @@
-#include "round/round_end.h"
+#include "round/status_line.h"
+
 #include "screen/console.h"
 #include "screen/layout.h"
 

@@ -16,15 +16,6 @@ constexpr int MODE_PROMPT_X = 40;
 constexpr int KEY_PROMPT_X = 3;
 constexpr int PROMPT_COLOUR = 1;
 
-// Esc at a key prompt gives the keypad key that the help text names for it:
-// 1 and 2 for the turns, 4, 8, 6 and 2 for the four directions.
-constexpr std::uint8_t DEFAULT_TURN_LEFT = 79;
-constexpr std::uint8_t DEFAULT_TURN_RIGHT = 80;
-constexpr std::uint8_t DEFAULT_GO_LEFT = 75;
-constexpr std::uint8_t DEFAULT_GO_UP = 72;
-constexpr std::uint8_t DEFAULT_GO_RIGHT = 77;
-constexpr std::uint8_t DEFAULT_GO_DOWN = 80;
-
 void draw_help_page(Machine& machine) {
     Graphics& g = machine.graphics;
     clearviewport(g);
@@ -38,7 +29,8 @@ void draw_help_page(Machine& machine) {
     }
 }
 
-// Asks for one key and returns its scan code, or the default when it is Esc.
+// Asks for one key and returns its scan code, or the default when it is Esc:
+// the keypad key that the help text names for it.
 // Any other key counts, even one already given to another direction.
 std::uint8_t capture_key(Game& game, std::string_view prompt, std::uint8_t esc_default) {
     show_message(game.machine, KEY_PROMPT_X, PROMPT_COLOUR, prompt);
@@ -62,10 +54,10 @@ void show_help(Game& game) {
         settings.key_right = capture_key(game, "Press key for TURN RIGHT", DEFAULT_TURN_RIGHT);
     } else if (mode == '4') {
         settings.control_mode = CONTROL_FOUR_KEYS;
-        settings.key_left = capture_key(game, "Press key for GO LEFT", DEFAULT_GO_LEFT);
-        settings.key_up = capture_key(game, "Press key for GO UP", DEFAULT_GO_UP);
-        settings.key_right = capture_key(game, "Press key for GO RIGHT", DEFAULT_GO_RIGHT);
-        settings.key_down = capture_key(game, "Press key for GO DOWN", DEFAULT_GO_DOWN);
+        settings.key_left = capture_key(game, "Press key for GO LEFT", DEFAULT_KEY_LEFT);
+        settings.key_up = capture_key(game, "Press key for GO UP", DEFAULT_KEY_UP);
+        settings.key_right = capture_key(game, "Press key for GO RIGHT", DEFAULT_KEY_RIGHT);
+        settings.key_down = capture_key(game, "Press key for GO DOWN", DEFAULT_KEY_DOWN);
     }
 }
 

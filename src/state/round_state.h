@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "state/snake_ring.h"
+
 namespace coilix {
 
 // The fixed numbers of the game.
@@ -55,29 +57,6 @@ struct Board {
     std::uint8_t cell(int x, int y) const { return cells[static_cast<std::size_t>(rows * x + y)]; }
 };
 
-enum class Direction : std::uint8_t {
-    DIR_UP = 0,
-    DIR_RIGHT = 1,
-    DIR_DOWN = 2,
-    DIR_LEFT = 3,
-    DIR_STOP = 4
-};
-
-inline constexpr std::uint8_t dir_number(Direction d) {
-    return static_cast<std::uint8_t>(d);
-}
-
-// One cell of the snake. The ring runs from the oldest node (the tail) by
-// `next` to the newest (the head), whose `next` is the tail again.
-struct SnakeNode {
-    std::uint8_t x{0};
-    std::uint8_t y{0};
-    Direction dir{Direction::DIR_RIGHT};
-    std::uint8_t piece{0};    // the body piece drawn at this cell
-    std::uint8_t visible{1};  // 0: passed underground, nothing drawn or marked
-    SnakeNode* next{nullptr};
-};
-
 struct RabbitSlot {
     std::uint8_t x{0};
     std::uint8_t y{0};
@@ -104,7 +83,7 @@ inline constexpr int MONGOOSE_SLOTS = 10;
 
 // The round in play.
 struct RoundState {
-    SnakeNode* head{nullptr};
+    SnakeRing snake{};
     std::uint8_t head_x{0};
     std::uint8_t head_y{0};
     Direction direction{Direction::DIR_RIGHT};

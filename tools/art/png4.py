@@ -5,11 +5,29 @@ A picture is a (width, height, pixels) triple, pixels a bytearray of colour numb
 row by row from the top.
 """
 
+import pathlib
+import re
 import struct
 import zlib
 
+FRAME_BUFFER_HEADER = pathlib.Path(__file__).resolve().parents[2] / "src" / "platform" / "frame_buffer.h"
+
+
+def _read_palette(header):
+    """The game's PALETTE, read from the C++ header that defines it, so there is one copy."""
+    text = header.read_text()
+    match = re.search(r"PALETTE\{\{(.*?)\}\};", text, re.S)
+    if match is None:
+        raise SystemExit(f"no PALETTE in {header}")
+    colours = [tuple(int(v) for v in rgb.split(","))
+               for rgb in re.findall(r"\{\s*(\d+\s*,\s*\d+\s*,\s*\d+)\s*\}", match.group(1))]
+    if len(colours) != 4:
+        raise SystemExit(f"PALETTE in {header} has {len(colours)} colours, not 4")
+    return colours
+
+
 # The four colours of the CGA palette the game runs in, in colour-number order.
-PALETTE = [(0, 0, 0), (0, 170, 0), (170, 0, 0), (170, 85, 0)]
+PALETTE = _read_palette(FRAME_BUFFER_HEADER)
 
 SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
