@@ -9,7 +9,7 @@
 namespace coilix {
 
 namespace {
-constexpr std::size_t ROW_PIXELS = FrameBuffer::width;
+constexpr std::ptrdiff_t ROW_PIXELS = FrameBuffer::width;
 }  // namespace
 
 void WebScreen::follow_viewport() {
@@ -33,11 +33,10 @@ void WebScreen::show(const FrameBuffer& frame) {
     int first_row = FrameBuffer::height;
     int end_row = 0;
     for (int row = 0; row < FrameBuffer::height; ++row) {
-        const auto begin = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row * ROW_PIXELS);
-        const auto shown = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row * ROW_PIXELS);
-        if (everything_stale_ ||
-            !std::equal(begin, begin + static_cast<std::ptrdiff_t>(ROW_PIXELS), shown)) {
-            std::copy(begin, begin + static_cast<std::ptrdiff_t>(ROW_PIXELS), shown);
+        const auto begin = frame.pixels.begin() + row * ROW_PIXELS;
+        const auto shown = shown_.pixels.begin() + row * ROW_PIXELS;
+        if (everything_stale_ || !std::equal(begin, begin + ROW_PIXELS, shown)) {
+            std::copy(begin, begin + ROW_PIXELS, shown);
             first_row = std::min(first_row, row);
             end_row = row + 1;
         }
@@ -49,8 +48,9 @@ void WebScreen::show(const FrameBuffer& frame) {
 }
 
 void WebScreen::draw(int first_row, int end_row) {
-    for (std::size_t i = static_cast<std::size_t>(first_row) * ROW_PIXELS;
-         i < static_cast<std::size_t>(end_row) * ROW_PIXELS; ++i) {
+    const auto first = static_cast<std::size_t>(first_row * ROW_PIXELS);
+    const auto end = static_cast<std::size_t>(end_row * ROW_PIXELS);
+    for (std::size_t i = first; i < end; ++i) {
         const Rgb& colour = PALETTE[shown_.pixels[i] & 3U];
         rgba_[4 * i] = colour.r;
         rgba_[4 * i + 1] = colour.g;
