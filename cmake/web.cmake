@@ -22,7 +22,7 @@ target_link_options(coilix_web PRIVATE
     # Only the game's own functions can be on the stack when a wait gives
     # the browser its turn; the C and C++ libraries never are, and leaving
     # them as they are keeps the module small.
-    -sASYNCIFY_ONLY=main,__main_argc_argv,coilix::*,*anonymous*
+    -sASYNCIFY_ONLY=main,coilix::*,*anonymous*
     -sENVIRONMENT=web
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0

@@ -26,9 +26,12 @@ ninja -C build/web-host png2image >/dev/null
 # Emscripten's tools load Debian's JavaScript packages (acorn); a Node.js that
 # is not Debian's own does not look for them there by itself.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# The page reads no settings file, and pkg-config would offer this machine's
+# own libraries to the browser's build.
 emcmake cmake -S . -B build/web-wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF \
-    -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" >/dev/null
+    -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
 ninja -C build/web-wasm coilix_web coilix_speaker
 
 mkdir -p build/web
