@@ -28,11 +28,12 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${COILIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "snake arcade game: hunt the rabbits, beware of the mongooses")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Coilix is a faithful re-creation of a DOS-era arcade game. You steer a snake over a
-field whose edges join, hunting the rabbits that hop about it; from level 2 on,
-mongooses come out of four holes, and the snake can travel underground. Five
-levels, each with its ten best scores. It plays exactly like the original, in
-its four-colour picture with the PC speaker's tones, in a resizable window.")
+    "Coilix is a faithful re-creation of a DOS-era arcade game. You steer a
+snake over a field whose edges join, hunting the rabbits that hop about it;
+from level 2 on, mongooses come out of four holes, and the snake can travel
+underground. Five levels, each with its ten best scores. It plays exactly
+like the original, in its four-colour picture with the PC speaker's tones,
+in a resizable window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

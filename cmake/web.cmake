@@ -12,17 +12,13 @@ add_executable(coilix_web
     # The window's screen geometry has no SDL in it; the page sizes its
     # canvas by the same rule.
     src/platform/sdl_screen_geometry.cpp)
-target_link_libraries(coilix_web PRIVATE coilix_core)
+target_link_libraries(coilix_web PRIVATE coilix_core coilix_warnings)
 set_target_properties(coilix_web PROPERTIES OUTPUT_NAME coilix SUFFIX ".js")
 target_link_options(coilix_web PRIVATE
     # The game's loops stay as they are: a wait unwinds to the browser and
     # comes back (Asyncify).
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
-    # Only the game's own functions can be on the stack when a wait gives
-    # the browser its turn; the C and C++ libraries never are, and leaving
-    # them as they are keeps the module small.
-    -sASYNCIFY_ONLY=main,coilix::*,*anonymous*
     -sENVIRONMENT=web
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils)
+    packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils x11-apps)
     packages+=(python3)  # the include-direction check
     # the installed tree and the .deb: validators, the manual page, lintian
     packages+=(desktop-file-utils appstream man-db lintian)

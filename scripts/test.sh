@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then Clang (warnings as errors in both) with the
-# fuzz targets, each run for a short while.
+# fuzz targets, each run for a short while; then the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -19,6 +19,10 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCOILIX_WERROR=ON -DCOILIX_FUZZ=ON >/dev/null
 ninja -C build/clang
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
+
+# The Debian package as a player gets it: built, unpacked and run, and lintian.
+scripts/package.sh >/dev/null
+tests/install/check_deb.sh build/package/coilix_*.deb
 
 # The browser version in headless Chromium, against the native headless
 # runner's screens and tone log.

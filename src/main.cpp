@@ -307,6 +307,18 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     }
     window.epoch_s = options.epoch_s;
     window.data_folder = data_folder_of(options);
+    if (settings->focus.remember_window) {
+        // Kept with the high scores when a folder was chosen for them; never
+        // in the current directory, which holds only clx.dat, as it always did.
+        if (!window.data_folder.is_current_directory()) {
+            window.window_state_folder = window.data_folder;
+        } else {
+            std::string ignored;
+            if (auto folder = coilix::user_data_folder(ignored)) {
+                window.window_state_folder = coilix::DataFolder(std::move(*folder));
+            }
+        }
+    }
     std::string error;
     auto platform = coilix::open_window_platform(window, error);
     if (!platform) {

@@ -58,6 +58,9 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
         {{"--headless", "--script", "s.txt"}, "10 p\n5 q\n", "line 2"},
         {{"--headless", "--script", "s.txt"}, "x q\n", "line 1"},
         {{"--headless", "--script", "s.txt"}, "10\n", "line 1"},
+        {{"--headless", "--data-dir"}, "", "--data-dir"},
+        {{"--headless", "--data-dir", ""}, "", "--data-dir"},
+        {{"--headless", "--data-dir", "d", "--user-data"}, "", "--user-data"},
     };
     for (const Case& c : cases) {
         std::ofstream(run.dir() / "s.txt") << c.script;

@@ -24,6 +24,7 @@
 #include "platform/frame_buffer.h"
 #include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
+#include "platform/window_state.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -109,7 +110,9 @@ struct Capture {
     int h{0};
     std::vector<std::uint8_t> rgb{};
     const std::uint8_t* at(int x, int y) const {
-        return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+        return rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                                3;
     }
 };
 
@@ -124,7 +127,8 @@ std::optional<Capture> capture_window(const VirtualDisplay& display, const std::
         max_value != 255) {
         return std::nullopt;
     }
-    const std::size_t size = static_cast<std::size_t>(capture.w) * capture.h * 3;
+    const std::size_t size =
+        static_cast<std::size_t>(capture.w) * static_cast<std::size_t>(capture.h) * 3;
     const std::size_t start = static_cast<std::size_t>(header_end) + 1;
     if (ppm.size() < start + size) {
         return std::nullopt;
@@ -517,9 +521,9 @@ TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("UnderAWindowManager")
-                                               : std::string("WithoutAWindowManager");
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                             return param_info.param ? std::string("UnderAWindowManager")
+                                                     : std::string("WithoutAWindowManager");
                          });
 
 struct ModeShot {
@@ -690,6 +694,151 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
         }
     }
     EXPECT_EQ(wrong, 0) << "pixels of the window's icon differ from the program's icon";
+}
+
+// Runs the game once in dir and ends it with Q, after `while_open` has had
+// the window; returns the window's geometry as xdotool saw it on opening.
+template <typename WhileOpen>
+std::string play_once(const VirtualDisplay& display, const testing::HeadlessRun& dir,
+                      std::vector<std::string> args, WhileOpen while_open) {
+    const pid_t game = start_game(display, dir, std::move(args));
+    if (game <= 0) {
+        return {};
+    }
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    if (window.empty()) {
+        return {};
+    }
+    // The geometry once the first screen is up, so the window is in place.
+    std::this_thread::sleep_for(500ms);
+    const std::string opened = display.run("xdotool getwindowgeometry " + window);
+    while_open(window);
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key q");
+    if (wait_for_exit(game, 10s)) {
+        reaper.pid = -1;
+    }
+    return opened.substr(opened.find('\n') + 1);
+}
+
+TEST(SdlWindowEndToEnd, TheWindowComesBackWhereAndAsItWasLeft) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun dir;  // also the data folder, by XDG_DATA_HOME
+
+    const std::string first = play_once(display, dir, {}, [&](const std::string& window) {
+        display.run("xdotool windowmove --sync " + window + " 100 50");
+        display.run("xdotool windowsize --sync " + window + " 700 500");
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_NE(first.find("Geometry: 960x720"), std::string::npos) << first;
+    const auto kept = testing::read_bytes(dir.dir() / "coilix" / "window.ini");
+    ASSERT_TRUE(kept) << "no window.ini in the data folder; " << dir.error_text();
+    const auto state = parse_window_state(std::string(kept->begin(), kept->end()));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->x, 100);
+    EXPECT_EQ(state->y, 50);
+    EXPECT_EQ(state->w, 700);
+    EXPECT_EQ(state->h, 500);
+    EXPECT_FALSE(state->fullscreen);
+
+    const std::string second = play_once(display, dir, {}, [](const std::string&) {});
+    EXPECT_NE(second.find("Position: 100,50"), std::string::npos) << second;
+    EXPECT_NE(second.find("Geometry: 700x500"), std::string::npos) << second;
+
+    // Turned off: a new window, and the kept state left as it was.
+    const std::string fresh =
+        play_once(display, dir, {"--remember_window", "no"}, [&](const std::string& window) {
+            display.run("xdotool windowmove --sync " + window + " 300 300");
+        });
+    EXPECT_NE(fresh.find("Geometry: 960x720"), std::string::npos) << fresh;
+    EXPECT_EQ(testing::read_bytes(dir.dir() / "coilix" / "window.ini"), kept);
+}
+
+// Another program's window on the display, to take the focus from the game.
+class OtherWindow {
+  public:
+    explicit OtherWindow(const VirtualDisplay& display) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null_fd = ::open("/dev/null", O_WRONLY);
+            ::dup2(null_fd, 2);
+            ::setenv("DISPLAY", display.name().c_str(), 1);
+            ::execlp("xlogo", "xlogo", "-geometry", "100x100+0+0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string found = display.run("xdotool search --sync --class '^xlogo$'");
+        id_ = found.substr(0, found.find('\n'));
+    }
+    ~OtherWindow() { stop_process(pid_); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    const std::string& id() const { return id_; }
+
+  private:
+    pid_t pid_{-1};
+    std::string id_{};
+};
+
+// pause_when_inactive: while another window has the focus no game time
+// passes, so a scripted key due at 6 s of game time waits for the focus to
+// come back. Without the setting the game goes on, as it always did.
+TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
+    std::string missing;
+    if (tools_missing(missing) || !has_tool("xlogo")) {
+        GTEST_SKIP() << (missing.empty() ? "xlogo" : missing) << " is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+    const std::string script = "6000 l\n";
+    const FrameBuffer next_level = reference.run(script).end_screen;
+
+    for (const bool pause : {true, false}) {
+        const std::string name = pause ? "with pause_when_inactive" : "by default";
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        OtherWindow other(display);
+        ASSERT_FALSE(other.id().empty()) << "xlogo did not open";
+        testing::HeadlessRun game_dir;
+        game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        std::vector<std::string> args{"--script", "replay.txt"};
+        if (pause) {
+            args.insert(args.end(), {"--pause_when_inactive", "yes"});
+        }
+        const Clock::time_point started = Clock::now();
+        const pid_t game = start_game(display, game_dir, args);
+        ASSERT_GT(game, 0);
+        Reaper reaper{game};
+        const std::string window = find_game_window(display);
+        ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+        display.run("xdotool windowfocus --sync " + window);
+        display.run("xdotool windowfocus --sync " + other.id());
+        int difference = 0;
+        if (pause) {
+            // Game time runs no faster than real time, and stands still from
+            // here: the key cannot come while the focus is away.
+            ASSERT_LT(Clock::now() - started, 5000ms) << "too slow to take the focus in time";
+            std::this_thread::sleep_until(started + 8s);
+            const std::optional<Capture> away = capture_window(display, window);
+            ASSERT_TRUE(away);
+            difference = differing_pixels(seen_screen(*away), title);
+            EXPECT_LE(difference, MOST_DIFFERING_PIXELS) << name << ": the game went on";
+        } else {
+            EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+                << name << ": the game stood still without the focus";
+        }
+
+        display.run("xdotool windowfocus --sync " + window);
+        EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+            << name << ": the key never came after the focus came back";
+        // The reaper ends the program; quitting is tested elsewhere.
+    }
 }
 
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {

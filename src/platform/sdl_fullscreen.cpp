@@ -18,6 +18,9 @@ bool FullscreenSwitch::set(bool fullscreen, std::string& error) {
     if (fullscreen == active()) {
         return true;
     }
+    if (fullscreen) {
+        windowed_ = windowed_rect();
+    }
     if (by_hand_) {
         if (fullscreen) {
             if (!cover_display(error)) {
@@ -37,6 +40,25 @@ bool FullscreenSwitch::set(bool fullscreen, std::string& error) {
     return true;
 }
 
+SDL_Rect FullscreenSwitch::windowed_rect() const {
+    if (active()) {
+        return windowed_;
+    }
+    SDL_Rect rect{0, 0, 0, 0};
+    SDL_GetWindowPosition(window_, &rect.x, &rect.y);
+    SDL_GetWindowSize(window_, &rect.w, &rect.h);
+    // SDL reports where the window's inside is, but a window manager puts a
+    // new window's frame where it is asked to; without taking the frame off,
+    // the window would creep down by a title bar every run.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        rect.x -= left;
+        rect.y -= top;
+    }
+    return rect;
+}
+
 bool FullscreenSwitch::cover_display(std::string& error) {
     const int display = SDL_GetWindowDisplayIndex(window_);
     SDL_Rect bounds{0, 0, 0, 0};
@@ -45,8 +67,6 @@ bool FullscreenSwitch::cover_display(std::string& error) {
         error = std::string("cannot go fullscreen: ") + SDL_GetError();
         return false;
     }
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
     SDL_RaiseWindow(window_);

@@ -22,6 +22,9 @@ class FullscreenSwitch {
     // False, with error set to one line, when the display refused; the
     // window then stays as it was.
     bool set(bool fullscreen, std::string& error);
+    // The window's place (of its frame) and size (of its inside) out of
+    // fullscreen: where it is now, or where it was before fullscreen.
+    SDL_Rect windowed_rect() const;
 
   private:
     bool cover_display(std::string& error);
@@ -29,8 +32,8 @@ class FullscreenSwitch {
 
     SDL_Window* window_{nullptr};
     bool by_hand_{false};
-    bool covering_{false};  // only kept when by hand; SDL keeps its own
-    SDL_Rect windowed_{0, 0, 0, 0};
+    bool covering_{false};           // only kept when by hand; SDL keeps its own
+    SDL_Rect windowed_{0, 0, 0, 0};  // saved on the way to fullscreen
 };
 
 }  // namespace coilix

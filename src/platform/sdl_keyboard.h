@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <optional>
 
-#include "platform/key_buffer.h"
+#include "platform/pc_key_buffer.h"
 #include "platform/platform.h"
 
 namespace coilix {

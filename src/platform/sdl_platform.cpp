@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
@@ -27,6 +29,8 @@ using Millis = std::chrono::duration<double, std::milli>;
 // finishes with a short spin that absorbs the sleep's own lateness.
 constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SPIN_MARGIN = std::chrono::microseconds(150);
+// The window-state file is a few short lines; anything longer is not ours.
+constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
 // Window events after which the window must be drawn again as a whole.
 bool uncovers_or_resizes(const SDL_WindowEvent& event) {
@@ -61,8 +65,13 @@ class SdlPlatform final : public Platform {
           script_(options.script),
           epoch_s_(options.epoch_s),
           data_folder_(options.data_folder),
+          window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
           sound_(options.settings.sound) {}
+
+    ~SdlPlatform() override { keep_window_state(); }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     void present(const FrameBuffer& frame) override {
         // Only copied here: the screen goes to the window inside the wait or
@@ -85,8 +94,14 @@ class SdlPlatform final : public Platform {
         return true;
     }
 
-    void tone_start(int freq_hz) override { speaker().start_tone(freq_hz, game_ms_); }
-    void tone_stop() override { speaker().stop_tone(game_ms_); }
+    void tone_start(int freq_hz) override {
+        sounding_hz_ = freq_hz;
+        speaker().start_tone(freq_hz, game_ms_);
+    }
+    void tone_stop() override {
+        sounding_hz_ = 0;
+        speaker().stop_tone(game_ms_);
+    }
 
     bool key_waiting() override {
         handle_pending_events();
@@ -96,6 +111,7 @@ class SdlPlatform final : public Platform {
 
     std::optional<KeyPress> read_key() override {
         const Clock::time_point start = Clock::now();
+        const Clock::duration held_before = held_for_;
         const double start_game_ms = game_ms_;
         handle_pending_events();
         feed_script();
@@ -103,8 +119,9 @@ class SdlPlatform final : public Platform {
         while (!quit_ && keys_.empty()) {
             if (script_ && !script_->keys.empty()) {
                 const double next_ms = static_cast<double>(script_->keys.front().time_ms);
-                const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                             Millis(next_ms - start_game_ms));
+                const auto due =
+                    start + (held_for_ - held_before) +
+                    std::chrono::duration_cast<Clock::duration>(Millis(next_ms - start_game_ms));
                 if (!wait_until(due)) {
                     break;
                 }
@@ -116,7 +133,7 @@ class SdlPlatform final : public Platform {
             }
         }
         if (waited_for_keyboard) {
-            game_ms_ += Millis(Clock::now() - start).count();
+            game_ms_ += Millis(Clock::now() - start - (held_for_ - held_before)).count();
         }
         if (quit_) {
             return std::nullopt;
@@ -143,6 +160,20 @@ class SdlPlatform final : public Platform {
     }
 
   private:
+    void keep_window_state() {
+        if (!window_state_folder_) {
+            return;
+        }
+        const std::string text = window_state_text(window_->state());
+        const FileWriteResult written = window_state_folder_->replace(
+            WINDOW_STATE_FILE,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (written.status != FileWriteStatus::ok) {
+            std::fprintf(stderr, "coilix: the window's place is not kept: %s\n",
+                         written.error.empty() ? "the file is read-only" : written.error.c_str());
+        }
+    }
+
     // The real keyboard counts once the replay has handed over all its keys.
     bool real_keyboard() const { return !script_ || script_->keys.empty(); }
 
@@ -234,9 +265,36 @@ class SdlPlatform final : public Platform {
         }
     }
 
+    bool held() const { return focus_.pause_when_inactive && !has_focus_ && !quit_; }
+
+    // Holds the game while another window has the focus, as the Pause key
+    // does: no game time passes and the tone is silent, while the window
+    // still answers (redraws, fullscreen, closing).
+    void hold_while_inactive() {
+        if (!held()) {
+            return;
+        }
+        const Clock::time_point began = Clock::now();
+        if (sounding_hz_ != 0) {
+            speaker().stop_tone(game_ms_);
+        }
+        while (held()) {
+            draw_if_pending();
+            SDL_Event event;
+            if (SDL_WaitEvent(&event) != 0) {
+                handle_event(event);
+            }
+        }
+        held_for_ += Clock::now() - began;
+        if (sounding_hz_ != 0 && !quit_) {
+            speaker().start_tone(sounding_hz_, game_ms_);
+        }
+    }
+
     // Blocks until SDL has an event for us, drawing first what is due.
     void wait_for_event() {
         handle_pending_events();
+        hold_while_inactive();
         draw_if_pending();
         if (quit_ || !keys_.empty()) {
             return;
@@ -254,6 +312,12 @@ class SdlPlatform final : public Platform {
             handle_pending_events();
             if (quit_) {
                 return false;
+            }
+            if (held()) {
+                const Clock::duration held_before = held_for_;
+                hold_while_inactive();
+                deadline += held_for_ - held_before;
+                continue;
             }
             draw_if_pending();
             const auto left = deadline - Clock::now() - EVENT_SLEEP_MARGIN;
@@ -282,11 +346,15 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     DataFolder data_folder_{};
+    std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
     SoundSettings sound_{};
     // Until the window manager says otherwise: a window without one, or one
     // that opened behind another, still plays as it always did.
     bool has_focus_{true};
+    // Real time the game was held for lack of focus; game time skips it.
+    Clock::duration held_for_{};
+    int sounding_hz_{0};   // the tone the game has on, 0 for none
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
@@ -334,7 +402,17 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(options.settings.display, error);
+    std::optional<WindowState> remembered;
+    if (options.window_state_folder) {
+        const FileReadResult read =
+            options.window_state_folder->read(WINDOW_STATE_FILE, MOST_WINDOW_STATE_BYTES);
+        if (read.status == FileReadStatus::ok) {
+            remembered = parse_window_state(std::string_view(
+                reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+        }
+    }
+    std::unique_ptr<SdlWindow> window =
+        SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {
         return nullptr;
     }

@@ -21,6 +21,9 @@ struct WindowOptions {
     std::int64_t epoch_s{0};
     // Where clx.dat and the other saved files live.
     DataFolder data_folder{};
+    // Where the window's size and place are kept between runs; none: the
+    // window opens as new every time and nothing is written.
+    std::optional<DataFolder> window_state_folder{};
 };
 
 // The window backend: the 320 x 200 screen in a resizable SDL window, the PC

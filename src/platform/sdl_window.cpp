@@ -53,18 +53,33 @@ bool has_extra_pixels(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings, std::string& error) {
-    const bool fullscreen = settings.fullscreen;
+std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
+                                           const std::optional<WindowState>& remembered,
+                                           std::string& error) {
     int display = settings.display;
     if (display >= SDL_GetNumVideoDisplays()) {
         std::fprintf(stderr, "coilix: there is no display %d; opening on display 0\n", display);
         display = 0;
     }
+    SDL_Rect bounds{0, 0, 0, 0};
+    const bool back_as_left = remembered && remembered->display < SDL_GetNumVideoDisplays() &&
+                              SDL_GetDisplayBounds(remembered->display, &bounds) == 0 &&
+                              remembered->w >= MIN_WINDOW_W && remembered->h >= MIN_WINDOW_H &&
+                              fits_display(*remembered, bounds.x, bounds.y, bounds.w, bounds.h);
+    if (back_as_left) {
+        display = remembered->display;
+    }
+    const bool fullscreen = settings.fullscreen || (remembered && remembered->fullscreen);
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = SDL_Rect{0, 0, 1024, 768};
     }
-    const WindowSize size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
+    const WindowSize first_size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
+    const int centred =
+        static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(static_cast<unsigned>(display)));
+    const SDL_Rect place =
+        back_as_left ? SDL_Rect{remembered->x, remembered->y, remembered->w, remembered->h}
+                     : SDL_Rect{centred, centred, first_size.w, first_size.h};
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // A fullscreen start opens the window unseen and switches it before it is
     // shown: the window that fullscreen returns to is the one a windowed
@@ -72,8 +87,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings, std:
     if (fullscreen) {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, centred, centred, size.w, size.h, flags);
+    SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, place.x, place.y, place.w, place.h, flags);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -358,6 +372,18 @@ void SdlWindow::draw_scanlines(int from_y, int to_y) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SCANLINE_ALPHA);
     SDL_RenderFillRects(renderer_, lines.data(), static_cast<int>(lines.size()));
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
+
+WindowState SdlWindow::state() const {
+    const SDL_Rect place = fullscreen_.windowed_rect();
+    WindowState state;
+    state.x = place.x;
+    state.y = place.y;
+    state.w = place.w;
+    state.h = place.h;
+    state.display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    state.fullscreen = fullscreen_.active();
+    return state;
 }
 
 void SdlWindow::toggle_fullscreen() {

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/frame_buffer.h"
 #include "platform/sdl_fullscreen.h"
 #include "platform/sdl_screen_geometry.h"
+#include "platform/window_state.h"
 
 namespace coilix {
 
@@ -20,7 +22,11 @@ class SdlWindow {
   public:
     // Needs SDL's video subsystem. Empty, with error set to one line, when no
     // window or renderer can be made.
-    static std::unique_ptr<SdlWindow> open(const DisplaySettings& settings, std::string& error);
+    // remembered: the window as the player last left it, put back when it
+    // still fits a display.
+    static std::unique_ptr<SdlWindow> open(const DisplaySettings& settings,
+                                           const std::optional<WindowState>& remembered,
+                                           std::string& error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -40,6 +46,8 @@ class SdlWindow {
     // Where fullscreen cannot be had, the window stays and one line on
     // standard error says why.
     void set_fullscreen(bool fullscreen);
+    // The window as it stands, to put it back so next time.
+    WindowState state() const;
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }

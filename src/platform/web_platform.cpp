@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/hid_keyboard.h"
-#include "platform/key_buffer.h"
+#include "platform/pc_key_buffer.h"
 #include "platform/web_files.h"
 #include "platform/web_host.h"
 #include "platform/web_screen.h"

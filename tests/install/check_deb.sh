@@ -23,9 +23,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
-"$(dirname "$0")/check_installed.sh" "$root" /usr || fail "the unpacked tree"
+"$(dirname "$0")/check_installed.sh" "$root" /usr games || fail "the unpacked tree"
 
-report=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+# Only the tags: lintian also says what it thinks of running as root.
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EWIPX]: ') || true
 if grep -q '^E: ' <<<"$report"; then
     fail "lintian reports errors:"$'\n'"$report"
 elif [[ -n "$report" ]]; then

@@ -2,11 +2,13 @@
 # Checks an installed Coilix tree, wherever it was unpacked: every file in its
 # place, the desktop entry and the AppStream metainfo valid, the manual page
 # free of warnings, and the installed program showing the title headless.
-# usage: tests/install/check_installed.sh ROOT PREFIX
-#   ROOT: the DESTDIR or the unpacked package; PREFIX: the prefix inside it (/usr)
+# usage: tests/install/check_installed.sh ROOT PREFIX [BINDIR]
+#   ROOT: the DESTDIR or the unpacked package; PREFIX: the prefix inside it
+#   (/usr); BINDIR: the program's folder in the prefix, bin unless given
 set -euo pipefail
 root=${1:?usage: check_installed.sh ROOT PREFIX}
 prefix=${2:?usage: check_installed.sh ROOT PREFIX}
+bindir=${3:-bin}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 app_id=io.github.coilix.Coilix
 tree=$root$prefix
@@ -18,7 +20,7 @@ fail() {
 }
 
 expected=(
-    bin/coilix
+    "$bindir/coilix"
     "share/applications/$app_id.desktop"
     "share/metainfo/$app_id.metainfo.xml"
     share/man/man6/coilix.6.gz
@@ -31,7 +33,8 @@ done
 for file in "${expected[@]}"; do
     [[ -f "$tree/$file" ]] || fail "$prefix/$file is missing"
 done
-[[ -x "$tree/bin/coilix" ]] || fail "$prefix/bin/coilix is not executable"
+coilix=$tree/$bindir/coilix
+[[ -x "$coilix" ]] || fail "$prefix/$bindir/coilix is not executable"
 
 # Each icon is a PNG of the size its folder names.
 for size in 16 24 32 48 64 128 256; do
@@ -71,7 +74,7 @@ if [[ -f "$page" ]]; then
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed"
     [[ -z "$warnings" ]] || fail "the manual page has warnings: $warnings"
     text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-    for option in $("$tree/bin/coilix" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    for option in $("$coilix" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         grep -q -- "$option" <<<"$text" || fail "the manual page does not document $option"
     done
     for section in 'EXIT STATUS' FILES KEYS OPTIONS; do
@@ -82,7 +85,7 @@ fi
 # The installed program runs headless and shows the title, pixel for pixel.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if (cd "$work" && "$tree/bin/coilix" --headless --epoch 0 --shot 50:title.png) 2>"$work/err"; then
+if (cd "$work" && "$coilix" --headless --epoch 0 --shot 50:title.png) 2>"$work/err"; then
     cmp -s "$work/title.png" "$source_dir/tests/golden/title.png" ||
         fail "the installed program's title differs from tests/golden/title.png"
     [[ ! -e "$work/clx.dat" ]] || fail "showing the title wrote clx.dat"
