@@ -28,7 +28,7 @@ using namespace coilix;
 double thread_cpu_ms() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 constexpr int RATE_HZ = 48000;
@@ -49,7 +49,7 @@ double render_share(double seconds, const std::function<void(SpeakerModel&, doub
         const double t0 = thread_cpu_ms();
         model.render(buffer, now_ms);
         render_ms += thread_cpu_ms() - t0;
-        sink += buffer[k % FRAMES];
+        sink += buffer[static_cast<std::size_t>(k % FRAMES)];
     }
     if (sink == 12345.0f) {
         std::puts("");
@@ -106,7 +106,7 @@ void bench_delay(int tones) {
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SdlSpeaker speaker;
+    SdlSpeaker speaker{SoundSettings{}};  // the defaults, as a player gets them
     if (!speaker.has_sound()) {
         std::printf("Delay: no audio device\n");
         return;

@@ -304,7 +304,7 @@ TEST_F(Creatures, MongooseSteppingOntoTheSnakeBites) {
 
 TEST_F(Creatures, MongooseComesOutOfItsHoleOntoANeighbour) {
     round.selected_hole = 0;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
     const Hole hole = HOLES[0];
     std::set<std::pair<int, int>> ends;
     for (std::uint16_t seed = 1; seed <= 40; ++seed) {
@@ -336,7 +336,7 @@ TEST_F(Creatures, MongooseComesOutOfItsHoleOntoANeighbour) {
 
 TEST_F(Creatures, WalledInMongooseStaysInItsHoleWithoutDrawing) {
     round.selected_hole = 1;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
     const Hole hole = HOLES[1];
     const std::uint8_t walls[] = {CELL_RABBIT, CELL_MONGOOSE, CELL_HOLE};
     int i = 0;
@@ -371,7 +371,7 @@ TEST_F(Creatures, HolesAreCopiedOverWhateverTheCellsShowed) {
             board.cell(hole.x, hole.y) = CELL_EMPTY;
         }
         round.selected_hole = static_cast<std::uint8_t>(selected);
-        draw_holes(game);
+        draw_holes(game.machine, game.board, game.round.selected_hole);
         for (int h = 0; h < HOLE_COUNT; ++h) {
             const Hole& hole = HOLES[static_cast<std::size_t>(h)];
             EXPECT_TRUE(
@@ -459,19 +459,19 @@ TEST_F(Creatures, ClearingMongoosesRemovesEachWithSweepAndPause) {
 // ---- sounds -----------------------------------------------------------------
 
 TEST_F(Creatures, BiteSoundFallsAndIsSilentWithSoundOff) {
-    bite_sound(game);
+    bite_sound(game.machine, game.settings.sound_on);
     EXPECT_EQ(platform.calls, bite_calls());
     EXPECT_EQ(platform.waited_ms(), 660);
 
     platform.calls.clear();
     game.settings.sound_on = 0;
-    bite_sound(game);
+    bite_sound(game.machine, game.settings.sound_on);
     EXPECT_TRUE(platform.calls.empty());
 }
 
 TEST_F(Creatures, CatchSoundChirpsFiveRandomNotes) {
     Random replay = game.machine.random;
-    catch_sound(game);
+    catch_sound(game.machine, game.settings.sound_on);
     std::vector<Call> expected;
     for (int i = 0; i < 5; ++i) {
         const int freq_hz = 400 + replay.next() % 300;
@@ -486,7 +486,7 @@ TEST_F(Creatures, CatchSoundChirpsFiveRandomNotes) {
     // Without sound: no draw and no wait, only the closing stop.
     platform.calls.clear();
     game.settings.sound_on = 0;
-    catch_sound(game);
+    catch_sound(game.machine, game.settings.sound_on);
     EXPECT_EQ(platform.calls, std::vector<Call>{stop()});
     EXPECT_EQ(game.machine.random.state, replay.state);
 }

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "/home/ann/.local/share/coilix"},
         EnvironmentCase{"Neither", nullptr, nullptr, std::nullopt},
         EnvironmentCase{"EmptyHome", "relative", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(DataFolder, TheCurrentDirectoryKeepsBareNames) {
     EXPECT_EQ(DataFolder().path_of("clx.dat"), "clx.dat");

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         score_bits = score_bits << 8 | data[size - 1 - i];
     }
     game.round.score = static_cast<std::int32_t>(score_bits);
-    const int place = coilix::score_rank(game);
+    const int place = coilix::score_rank(game.scores, game.settings.level, game.round.score);
     if (place < HIGH_SCORE_PLACES) {
         const coilix::HighScoreTable before = game.scores;
         for (const char c : {'f', 'u', 'z', 'z', '\r'}) {

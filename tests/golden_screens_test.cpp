@@ -29,8 +29,8 @@ std::vector<std::uint8_t> read_golden(const std::string& name) {
     // Back from palette entries to colour numbers, by the entries' RGB.
     std::vector<std::uint8_t> pixels;
     for (const png_byte index : indices) {
-        const int r = colormap[3 * index];
-        const int g = colormap[3 * index + 1];
+        const int r = colormap[3U * index];
+        const int g = colormap[3U * index + 1U];
         pixels.push_back(r == 0 ? (g == 0 ? 0 : 1) : (g == 0 ? 2 : 3));
     }
     return pixels;

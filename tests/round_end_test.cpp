@@ -77,7 +77,7 @@ TEST_F(RoundEnd, StatusLineShowsLevelLengthAndTheWholeScore) {
         game.settings.level = static_cast<std::uint8_t>(c.level);
         round.length = static_cast<std::int16_t>(c.length);
         round.score = c.score;
-        show_status(game);
+        show_status(game.machine, game.settings.level, game.round);
         EXPECT_TRUE(status_shows(screen(), c.text)) << c.text;
     }
 }
@@ -107,7 +107,7 @@ TEST_F(RoundEnd, HoleMarkedAtTick150AndMongooseOutAtTheInterval) {
         SCOPED_TRACE(interval);
         board = Board{};
         round.selected_hole = HOLE_NONE;
-        draw_holes(game);
+        draw_holes(game.machine, game.board, game.round.selected_hole);
         round.mongoose_count = 0;
         round.spawn_counter = 0;
         round.spawn_interval = static_cast<std::int16_t>(interval);
@@ -179,7 +179,7 @@ TEST_F(RoundEnd, WalledInHoleLetsNoMongooseOut) {
     round.spawn_counter = 199;
     round.spawn_interval = 200;
     round.selected_hole = 2;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
     const Hole hole = HOLES[2];
     for (int x = hole.x - 1; x <= hole.x + 1; ++x) {
         for (int y = hole.y - 1; y <= hole.y + 1; ++y) {
@@ -240,7 +240,7 @@ TEST_F(RoundEnd, CatchGivesFivePointsAndShortensTheInterval) {
 
 TEST_F(RoundEnd, BonusFlashesNineTimesWithTwoNotes) {
     round.score = 7;
-    award_bonus(game, 10);
+    award_bonus(game.machine, game.settings.sound_on, game.round.score, 10);
     EXPECT_EQ(round.score, 17);
     std::vector<Call> expected;
     for (int i = 0; i < 9; ++i) {
@@ -270,7 +270,7 @@ TEST_F(RoundEnd, BonusFlashesNineTimesWithTwoNotes) {
 
     platform.calls.clear();
     game.settings.sound_on = 0;
-    award_bonus(game, 10);
+    award_bonus(game.machine, game.settings.sound_on, game.round.score, 10);
     std::vector<Call> silent(18, wait(50));
     silent.push_back(stop());
     EXPECT_EQ(platform.calls, silent);
@@ -418,7 +418,8 @@ TEST_F(RoundEnd, ScoreRankFindsTheFirstStrictlyLowerEntry) {
             set_scores(level == 1 ? 2 : 3, std::vector<std::int32_t>(10, 1'000'000));
             game.settings.level = static_cast<std::uint8_t>(level);
             round.score = c.score;
-            EXPECT_EQ(score_rank(game), c.place) << "score " << c.score << " level " << level;
+            EXPECT_EQ(score_rank(game.scores, game.settings.level, game.round.score), c.place)
+                << "score " << c.score << " level " << level;
         }
     }
 }

@@ -421,7 +421,7 @@ TEST(RoundLoop, ComingUpThroughTheMarkedHoleCatchesItsMongoose) {
         f.set_up();
         f.park_rabbits();
         f.round().selected_hole = 2;
-        draw_holes(f.game);
+        draw_holes(f.game.machine, f.game.board, f.game.round.selected_hole);
         f.round().spawn_interval = c.interval_before;
         f.round().spawn_counter = 170;
         drive(f, 35, DOWN_COLUMN_16);
@@ -466,7 +466,7 @@ TEST(RoundLoop, CreepingIntoTheMarkedHoleIsABiteAndDeath) {
     f.set_up();
     f.park_rabbits();
     f.round().selected_hole = 0;
-    draw_holes(f.game);
+    draw_holes(f.game.machine, f.game.board, f.game.round.selected_hole);
     EXPECT_EQ(drive(f, 25, DOWN_COLUMN_16), TickOutcome::died);
     EXPECT_EQ(f.head_cell(), (Cell{16, 11}));
     EXPECT_EQ(f.round().snake.head()->x, 16) << "the head went in";

@@ -146,21 +146,22 @@ std::set<int> piece_sides(std::uint8_t piece) {
 // Every piece the tables hand out joins the side the snake came in by (the
 // side opposite its old direction) with the side of its new direction.
 TEST(RoundSteering, EveryPieceJoinsTheSideEnteredByWithTheSideOfTheNewDirection) {
-    for (int d = 0; d < 4; ++d) {
-        const int entered_by = (d + 2) % 4;
-        for (int k = 0; k < 4; ++k) {
+    for (std::size_t d = 0; d < 4; ++d) {
+        const int entered_by = (static_cast<int>(d) + 2) % 4;
+        for (std::size_t k = 0; k < 4; ++k) {
             const Direction next = FourKeyDirection[d][k];
             if (next == STOP) {
-                EXPECT_EQ(k, entered_by) << "only the reversing key stops";
+                EXPECT_EQ(static_cast<int>(k), entered_by) << "only the reversing key stops";
                 continue;
             }
             EXPECT_EQ(piece_sides(FourKeyPiece[d][k]),
                       (std::set<int>{entered_by, dir_number(next)}))
                 << d << " " << k;
         }
-        for (int t = 0; t < 2; ++t) {
+        for (std::size_t t = 0; t < 2; ++t) {
             const int next = dir_number(TwoKeyDirection[d][t]);
-            EXPECT_EQ((next - d + 4) % 4, t == 0 ? 3 : 1) << "a quarter turn to the snake's side";
+            EXPECT_EQ((next - static_cast<int>(d) + 4) % 4, t == 0 ? 3 : 1)
+                << "a quarter turn to the snake's side";
             EXPECT_EQ(piece_sides(TwoKeyPiece[d][t]), (std::set<int>{entered_by, next}));
         }
     }

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(FileSizes, LoadScores,
                                            LoadCase{"ThirtyBytes", 30},
                                            LoadCase{"Exact", HIGH_SCORE_TABLE_BYTES},
                                            LoadCase{"FourteenHundredBytes", 1400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LoadScores, ThirtyBytesFillPlaceZeroAndTheStartOfPlaceOne) {
     TempDir dir;
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](Game& game) { save_scores(game); },
                         [](const fs::path& dir) { fs::create_directory(dir); },
                         "No such file or directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SaveScores, AReadOnlyFileIsLoadedAsUsualAndKeepsItsMode) {
     TempDir dir;

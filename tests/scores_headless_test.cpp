@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, HighScoresFromTheMenu,
                                                     3,
                                                     {"Third", "", "", "", "Fifth"},
                                                     {"999", "0", "0", "0", "-3"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ScoresHeadless, WithoutClxDatTheTableIsEmptyAndNoFileAppears) {
     HeadlessRun run;
@@ -231,19 +231,19 @@ TEST_P(WhereTheScoresLive, AVictoryWritesOnlyThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, WhereTheScoresLive,
-    ::testing::Values(FolderCase{"CurrentDirectory", {}, "", true},
-                      FolderCase{"DataDir", {"--data-dir", "saves"}, "saves", true},
-                      FolderCase{"DataDirMadeOnFirstSave", {"--data-dir", "new/saves"},
-                                 "new/saves", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        FolderCase{"CurrentDirectory", {}, "", true},
+        FolderCase{"DataDir", {"--data-dir", "saves"}, "saves", true},
+        FolderCase{"DataDirMadeOnFirstSave", {"--data-dir", "new/saves"}, "new/saves", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A folder that cannot be made (here a path through a file, which fails
 // even for root) is one line at the save, and the game goes on.
 TEST(ScoresHeadless, ADataDirThatCannotBeMadeIsOneLineAndTheGameGoesOn) {
     HeadlessRun run;
     run.put_file("blocker", {1, 2, 3});
-    const auto result = run.run(VICTORY_SCRIPT, {TABLE_MS},
-                                {"--max-ms", "700000", "--data-dir", "blocker/saves"});
+    const auto result =
+        run.run(VICTORY_SCRIPT, {TABLE_MS}, {"--max-ms", "700000", "--data-dir", "blocker/saves"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.error_text.rfind("coilix: cannot save the high scores: cannot create the "
                                       "folder blocker/saves: ",
@@ -261,8 +261,7 @@ TEST(ScoresHeadless, UserDataKeepsTheScoresInTheXdgDataFolder) {
     HeadlessRun run;
     const fs::path data_home = run.dir() / "xdg";
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    const auto result =
-        run.run(VICTORY_SCRIPT, {TABLE_MS}, {"--max-ms", "700000", "--user-data"});
+    const auto result = run.run(VICTORY_SCRIPT, {TABLE_MS}, {"--max-ms", "700000", "--user-data"});
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.error_text, "");

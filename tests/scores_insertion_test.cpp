@@ -88,7 +88,7 @@ TEST_P(InsertAtPlace, MovesTheLowerEntriesDownAndDropsTheTenth) {
 INSTANTIATE_TEST_SUITE_P(Places, InsertAtPlace,
                          ::testing::Values(PlaceCase{"First", 0}, PlaceCase{"Middle", 4},
                                            PlaceCase{"Last", 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(InsertEntry, NoPlaceChangesNothing) {
     HighScoreTable table = full_table();
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Names, InsertName,
                              // and the score after it is the new one.
                              NameCase{"NineteenCharacters", "ABCDEFGHIJKLMNOPQRS",
                                       name_part(19, "ABCDEFGHIJKLMNOPQRS")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The old name is cleared only up to its first zero byte, and the new name
 // only up to its own: whatever stood behind a zero in a foreign entry stays.
@@ -172,7 +172,7 @@ TEST(InsertEntry, AnEqualScoreGoesBelowTheOlderEntry) {
     game.scores = full_table();
     game.round.score = 70;  // equal to P3's
 
-    const int place = score_rank(game);
+    const int place = score_rank(game.scores, game.settings.level, game.round.score);
     ASSERT_EQ(place, 4);
     insert_entry(game.scores, LEVEL, static_cast<std::uint8_t>(place), typed("New"), 70);
 
@@ -186,7 +186,7 @@ TEST(InsertEntry, TheFirstVictoryOnAnEmptyLevelStandsAtTheTop) {
     Game game(platform);
     game.settings.level = 5;
     game.round.score = 1;
-    const int place = score_rank(game);
+    const int place = score_rank(game.scores, game.settings.level, game.round.score);
     ASSERT_EQ(place, 0);
     insert_entry(game.scores, 5, static_cast<std::uint8_t>(place), typed("First"), 1);
 

@@ -110,7 +110,9 @@ struct Capture {
     int h{0};
     std::vector<std::uint8_t> rgb{};
     const std::uint8_t* at(int x, int y) const {
-        return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+        return rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                                3;
     }
 };
 
@@ -125,7 +127,8 @@ std::optional<Capture> capture_window(const VirtualDisplay& display, const std::
         max_value != 255) {
         return std::nullopt;
     }
-    const std::size_t size = static_cast<std::size_t>(capture.w) * capture.h * 3;
+    const std::size_t size =
+        static_cast<std::size_t>(capture.w) * static_cast<std::size_t>(capture.h) * 3;
     const std::size_t start = static_cast<std::size_t>(header_end) + 1;
     if (ppm.size() < start + size) {
         return std::nullopt;
@@ -518,9 +521,9 @@ TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("UnderAWindowManager")
-                                               : std::string("WithoutAWindowManager");
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                             return param_info.param ? std::string("UnderAWindowManager")
+                                                     : std::string("WithoutAWindowManager");
                          });
 
 struct ModeShot {

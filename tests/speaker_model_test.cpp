@@ -102,7 +102,7 @@ TEST(ToneScheduler, HeldTonesLastExactlyAsLongAsTheGameHeldThem) {
         EXPECT_EQ(e[i].freq_hz, (i - 102) % 2 == 0 ? 650 : 550);
     }
     const double held[] = {7.0, 60.0, 600.0, 10000.0};
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_DOUBLE_EQ(gap_ms(e[121 + 2 * k], e[122 + 2 * k]), held[k]);
     }
     EXPECT_EQ(run.scheduler().resyncs(), 0);
@@ -146,7 +146,7 @@ TEST(ToneScheduler, InstantTonesGetALengthOfTheirOwnWithoutDrift) {
     ASSERT_EQ(e.size(), 2u + 6u + 1500u + 2u);
     EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), timing.lone_tone_ms);  // the blip
     EXPECT_DOUBLE_EQ(gap_ms(e[0], e[2]), 120.0);                // paid back by the tick
-    for (int node = 0; node < 3; ++node) {
+    for (std::size_t node = 0; node < 3; ++node) {
         EXPECT_DOUBLE_EQ(gap_ms(e[2 + 2 * node], e[3 + 2 * node]), timing.lone_tone_ms);
         EXPECT_DOUBLE_EQ(gap_ms(e[2 + 2 * node], e[4 + 2 * node]), 40.0);
     }
@@ -374,7 +374,7 @@ double crossing_frequency_hz(const std::vector<float>& s, std::size_t begin, std
     if (ups.size() < 2) {
         return 0.0;
     }
-    return (ups.size() - 1) * RATE_HZ / (ups.back() - ups.front());
+    return static_cast<double>(ups.size() - 1) * RATE_HZ / (ups.back() - ups.front());
 }
 
 double goertzel_power(const std::vector<float>& s, std::size_t begin, std::size_t end,

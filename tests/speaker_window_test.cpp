@@ -153,7 +153,8 @@ TEST(SpeakerWindow, RabbitBlipBiteSweepAndDeathClicksSoundAsTheGamePlaysThem) {
     for (std::size_t i = eaten + 2; i < spans.size(); ++i) {
         spacing_ms.push_back(static_cast<double>(spans[i].begin - spans[i - 1].begin) / PER_MS);
     }
-    std::nth_element(spacing_ms.begin(), spacing_ms.begin() + spacing_ms.size() / 2,
+    std::nth_element(spacing_ms.begin(),
+                     spacing_ms.begin() + static_cast<std::ptrdiff_t>(spacing_ms.size() / 2),
                      spacing_ms.end());
     const double scale = spacing_ms[spacing_ms.size() / 2] / 40.0;
     ASSERT_GT(scale, 0.5);

@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
     // Map each palette entry to the colour number that shows as its RGB.
     std::vector<int> colour_of(image.colormap_entries, -1);
     for (unsigned i = 0; i < image.colormap_entries; ++i) {
-        for (int c = 0; c < 4; ++c) {
+        for (std::size_t c = 0; c < PALETTE.size(); ++c) {
             if (colormap[3 * i] == PALETTE[c].r && colormap[3 * i + 1] == PALETTE[c].g &&
                 colormap[3 * i + 2] == PALETTE[c].b) {
-                colour_of[i] = c;
+                colour_of[i] = static_cast<int>(c);
             }
         }
     }

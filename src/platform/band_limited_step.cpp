@@ -1,6 +1,7 @@
 #include "platform/band_limited_step.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -31,19 +32,19 @@ double windowed_sinc(double x) {
 
 BandLimitedStep::BandLimitedStep() {
     // Integrate the impulse from the left edge, then scale so the step ends at 1.
-    constexpr int points = 2 * HALF_WIDTH * PHASES;
+    constexpr std::size_t points = 2 * HALF_WIDTH * PHASES;
     constexpr double dx = 1.0 / (PHASES * FINE);
     std::vector<double> step(points + 1, 0.0);
     double sum = 0.0;
     double x = -HALF_WIDTH;
-    for (int i = 1; i <= points; ++i) {
+    for (std::size_t i = 1; i <= points; ++i) {
         for (int k = 0; k < FINE; ++k) {
             sum += 0.5 * (windowed_sinc(x) + windowed_sinc(x + dx)) * dx;
             x += dx;
         }
         step[i] = sum;
     }
-    for (int i = 0; i <= points; ++i) {
+    for (std::size_t i = 0; i <= points; ++i) {
         const double at = -HALF_WIDTH + static_cast<double>(i) / PHASES;
         const double ideal = at >= 0.0 ? 1.0 : 0.0;
         table_[i] = static_cast<float>(step[i] / sum - ideal);
@@ -56,11 +57,11 @@ float BandLimitedStep::residual(double x) const {
     if (at <= 0.0 || at >= 2 * HALF_WIDTH * PHASES) {
         return 0.0f;
     }
-    const int i = static_cast<int>(at);
-    const float frac = static_cast<float>(at - i);
+    const auto i = static_cast<std::size_t>(at);
+    const float frac = static_cast<float>(at - static_cast<double>(i));
     // Across the jump the table's two neighbours sit on either side of it;
     // interpolating there would smear the ideal step into the correction.
-    const int jump = HALF_WIDTH * PHASES;
+    constexpr std::size_t jump = HALF_WIDTH * PHASES;
     if (i == jump - 1) {
         return table_[i] + (table_[i + 1] + 1.0f - table_[i]) * frac - (x >= 0.0 ? 1.0f : 0.0f);
     }

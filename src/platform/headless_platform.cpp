@@ -84,7 +84,6 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move
     std::stable_sort(
         pending_shots_.begin(), pending_shots_.end(),
         [](const ScreenShot& a, const ScreenShot& b) { return a.time_ms < b.time_ms; });
-    buffer_.reserve(KEY_BUFFER_CAPACITY);
 }
 
 void HeadlessPlatform::present(const FrameBuffer& frame) {
@@ -134,9 +133,7 @@ void HeadlessPlatform::tone_stop() {
 void HeadlessPlatform::take_arrived_keys() {
     auto& keys = options_.script.keys;
     while (!keys.empty() && keys.front().time_ms <= now_ms_) {
-        if (buffer_.size() < KEY_BUFFER_CAPACITY) {
-            buffer_.push_back(keys.front().key);
-        }
+        buffer_.push(keys.front().key);  // a full buffer drops it
         keys.pop_front();
     }
 }
@@ -159,9 +156,7 @@ std::optional<KeyPress> HeadlessPlatform::read_key() {
         advance_to(keys.front().time_ms);
         take_arrived_keys();
     }
-    const KeyPress key = buffer_.front();
-    buffer_.erase(buffer_.begin());
-    return key;
+    return buffer_.pop();
 }
 
 std::int64_t HeadlessPlatform::clock_seconds() {

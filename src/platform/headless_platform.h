@@ -8,6 +8,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/key_script.h"
+#include "platform/pc_key_buffer.h"
 #include "platform/platform.h"
 
 namespace coilix {
@@ -71,7 +72,7 @@ class HeadlessPlatform final : public Platform {
     std::size_t next_shot_{0};
     std::int64_t now_ms_{0};
     const FrameBuffer* frame_{nullptr};
-    std::vector<KeyPress> buffer_{};
+    PcKeyBuffer buffer_{};
     std::FILE* tones_{nullptr};
     std::string write_error_{};  // the first file that could not be written
 };

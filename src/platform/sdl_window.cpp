@@ -75,7 +75,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
         usable = SDL_Rect{0, 0, 1024, 768};
     }
     const WindowSize first_size = initial_window_size(usable.w, usable.h - DECORATION_ALLOWANCE);
-    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int centred =
+        static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(static_cast<unsigned>(display)));
     const SDL_Rect place =
         back_as_left ? SDL_Rect{remembered->x, remembered->y, remembered->w, remembered->h}
                      : SDL_Rect{centred, centred, first_size.w, first_size.h};

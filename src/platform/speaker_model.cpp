@@ -93,7 +93,8 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
             synth_.set_tone(event.freq_hz, event.position_samples);
         }
         const float sample = synth_.next_sample();
-        out[i] = settings_.speaker_band ? filter_.process(sample) : sample;
+        out[static_cast<std::size_t>(i)] =
+            settings_.speaker_band ? filter_.process(sample) : sample;
     }
     if (muted_.load(std::memory_order_relaxed)) {
         std::fill(out.begin(), out.end(), 0.0f);

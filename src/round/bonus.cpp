@@ -26,18 +26,18 @@ void check_bonus(Game& game) {
     if (round.rabbits_since_bonus != level_row(game.settings.level).rabbits_per_bonus) {
         return;
     }
-    award_bonus(game, BONUS_POINTS);
+    award_bonus(game.machine, game.settings.sound_on, game.round.score, BONUS_POINTS);
     round.rabbits_since_bonus = 0;
     clear_mongooses(game);
     // The BONUS message has wiped the status line.
-    show_status(game);
+    show_status(game.machine, game.settings.level, game.round);
 }
 
 // "BONUS" flashes green and red in the message bar to a two-note alarm.
-void award_bonus(Game& game, std::uint8_t points) {
-    Machine& machine = game.machine;
-    const bool sound = game.settings.sound_on != 0;
-    game.round.score += points;
+void award_bonus(Machine& machine, std::uint8_t sound_on, std::int32_t& score,
+                 std::uint8_t points) {
+    const bool sound = sound_on != 0;
+    score += points;
     for (int flash = 0; flash < BONUS_FLASHES; ++flash) {
         if (sound) {
             tone_start(machine, GREEN_FLASH_HZ);

@@ -8,6 +8,7 @@ namespace coilix {
 
 // The BONUS check, once per tick.
 void check_bonus(Game& game);
-void award_bonus(Game& game, std::uint8_t points);
+// Flashes "BONUS" to its alarm (silent unless sound_on) and adds the points.
+void award_bonus(Machine& machine, std::uint8_t sound_on, std::int32_t& score, std::uint8_t points);
 
 }  // namespace coilix

@@ -22,11 +22,10 @@ constexpr int CHIRP_GAP_MS = 10;
 }  // namespace
 
 // A short high note, then a falling sweep: the snake has been bitten.
-void bite_sound(Game& game) {
-    if (game.settings.sound_on == 0) {
+void bite_sound(Machine& machine, std::uint8_t sound_on) {
+    if (sound_on == 0) {
         return;
     }
-    Machine& machine = game.machine;
     tone_start(machine, BITE_NOTE_HZ);
     wait_ms(machine, BITE_NOTE_MS);
     for (int freq_hz = BITE_SWEEP_FROM_HZ; freq_hz >= BITE_SWEEP_TO_HZ; --freq_hz) {
@@ -37,9 +36,8 @@ void bite_sound(Game& game) {
 }
 
 // Five random chirps: a mongoose caught in its hole.
-void catch_sound(Game& game) {
-    Machine& machine = game.machine;
-    if (game.settings.sound_on == 1) {
+void catch_sound(Machine& machine, std::uint8_t sound_on) {
+    if (sound_on == 1) {
         for (int chirp = 0; chirp < CATCH_CHIRPS; ++chirp) {
             tone_start(machine, CHIRP_LOW_HZ + machine.random.next() % CHIRP_SPREAD_HZ);
             wait_ms(machine, CHIRP_MS);

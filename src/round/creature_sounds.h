@@ -1,10 +1,13 @@
 #pragma once
 
-#include "state/game.h"
+#include <cstdint>
+
+#include "screen/machine.h"
 
 namespace coilix {
 
-void bite_sound(Game& game);
-void catch_sound(Game& game);
+// Both are silent unless sound_on is set.
+void bite_sound(Machine& machine, std::uint8_t sound_on);
+void catch_sound(Machine& machine, std::uint8_t sound_on);
 
 }  // namespace coilix

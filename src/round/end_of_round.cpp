@@ -20,7 +20,7 @@ constexpr int AFTER_ANIMATION_MS = 100;
 
 void end_round(Game& game) {
     play_death_animation(game);
-    const int place = score_rank(game);
+    const int place = score_rank(game.scores, game.settings.level, game.round.score);
     if (place < HIGH_SCORE_PLACES) {
         show_victory(game, static_cast<std::uint8_t>(place));
         show_high_scores(game);

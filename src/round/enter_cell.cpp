@@ -36,7 +36,7 @@ void eat_rabbit(Game& game) {
 
     ++round.length;
     ++round.score;
-    show_status(game);
+    show_status(game.machine, game.settings.level, game.round);
 
     // Marked before the rabbit moves, so that it cannot come back on the head's cell.
     game.board.cell(round.head_x, round.head_y) = CELL_SNAKE;
@@ -71,7 +71,7 @@ void enter_hole(Game& game) {
     if (round.above_ground != 0) {
         catch_mongoose(game);  // came up under its owner just before it came out
     } else {
-        bite_sound(game);  // crept in where the owner sits
+        bite_sound(game.machine, game.settings.sound_on);  // crept in where the owner sits
         round.alive = 0;
     }
 }
@@ -95,7 +95,7 @@ void enter_cell(Game& game) {
             }
             break;
         case CELL_MONGOOSE:
-            bite_sound(game);  // fatal underground too
+            bite_sound(game.machine, game.settings.sound_on);  // fatal underground too
             round.alive = 0;
             break;
         case CELL_RABBIT:

@@ -30,7 +30,7 @@ void release_mongoose(Game& game) {
         }
     }
     round.selected_hole = HOLE_NONE;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void advance_spawn(Game& game) {
     }
     if (round.spawn_counter == TUNABLES.warning_tick) {
         round.selected_hole = static_cast<std::uint8_t>(game.machine.random.next() % HOLE_COUNT);
-        draw_holes(game);
+        draw_holes(game.machine, game.board, game.round.selected_hole);
     } else if (round.spawn_counter == round.spawn_interval) {
         release_mongoose(game);
     }
@@ -69,11 +69,11 @@ void catch_mongoose(Game& game) {
     if (round.spawn_interval > TUNABLES.warning_tick + CATCH_INTERVAL_FLOOR_MARGIN) {
         round.spawn_interval -= CATCH_INTERVAL_STEP;
     }
-    catch_sound(game);
+    catch_sound(game.machine, game.settings.sound_on);
     round.score += CATCH_POINTS;
-    show_status(game);
+    show_status(game.machine, game.settings.level, game.round);
     round.selected_hole = HOLE_NONE;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
 }
 
 }  // namespace coilix

@@ -66,7 +66,7 @@ void step_mongoose(Game& game, int slot, bool on_board) {
 
     if (!off_field(target->x, target->y)) {
         if (board.cell(target->x, target->y) == CELL_SNAKE) {
-            bite_sound(game);
+            bite_sound(game.machine, game.settings.sound_on);
             game.round.alive = 0;
         }
         mongoose.x = static_cast<std::uint8_t>(target->x);
@@ -104,7 +104,7 @@ void clear_mongooses(Game& game) {
     round.spawn_interval = TUNABLES.spawn_interval_max;
     round.spawn_counter = 0;
     round.selected_hole = HOLE_NONE;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
 }
 
 }  // namespace coilix

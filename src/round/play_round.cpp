@@ -67,7 +67,7 @@ TickOutcome play_tick(Game& game) {
 void play_round(Game& game) {
     set_up_round(game);
     game.round.score = 0;
-    show_status(game);
+    show_status(game.machine, game.settings.level, game.round);
     while (play_tick(game) == TickOutcome::go_on) {
     }
     end_round(game);

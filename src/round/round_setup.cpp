@@ -62,7 +62,7 @@ void set_up_round(Game& game) {
     round.tick_ms = static_cast<std::uint16_t>(level.tick_delay_ms);
 
     round.selected_hole = HOLE_NONE;
-    draw_holes(game);
+    draw_holes(game.machine, game.board, game.round.selected_hole);
 
     round.above_ground = 1;
     round.pending_piece = SPR_BODY_H;

@@ -7,9 +7,9 @@ namespace coilix {
 
 // Printed at a text cell, so it shares the message bar's pixel rows: a
 // message wipes it and the BONUS prints it again.
-void show_status(Game& game) {
-    print_at(game.machine, 1, StatusLineRow, " Level %i  Length %i  Score %i  ",
-             {game.settings.level, game.round.length, game.round.score});
+void show_status(Machine& machine, int level, const RoundState& round) {
+    print_at(machine, 1, StatusLineRow, " Level %i  Length %i  Score %i  ",
+             {level, round.length, round.score});
 }
 
 }  // namespace coilix

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "state/game.h"
+#include "screen/machine.h"
+#include "state/round_state.h"
 
 namespace coilix {
 
 // The status line: level, length and score.
-void show_status(Game& game);
+void show_status(Machine& machine, int level, const RoundState& round);
 
 }  // namespace coilix

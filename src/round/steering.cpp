@@ -5,8 +5,8 @@
 
 namespace coilix {
 
-std::uint8_t read_scan_code(Game& game) {
-    return read_bios_key(game.machine).scan_code;
+std::uint8_t read_scan_code(Machine& machine) {
+    return read_bios_key(machine).scan_code;
 }
 
 // All four configured keys are compared in both control modes and in this
@@ -33,7 +33,7 @@ KeyIndex key_index(Game& game, std::uint8_t scan_code) {
 }
 
 std::uint8_t steer(Game& game, std::uint8_t piece) {
-    const KeyIndex key = key_index(game, read_scan_code(game));
+    const KeyIndex key = key_index(game, read_scan_code(game.machine));
     if (key == KeyIndex::KEY_ESC || key == KeyIndex::KEY_OTHER) {
         return piece;
     }

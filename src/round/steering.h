@@ -58,7 +58,7 @@ inline constexpr std::array<TurnPieceRow, 4> TwoKeyPiece{{
 }};
 
 // Waits for the next key from the keyboard service and returns its scan code.
-std::uint8_t read_scan_code(Game& game);
+std::uint8_t read_scan_code(Machine& machine);
 
 // Classifies a scan code against the configured keys (up, right, down, left,
 // then Esc, which also sets the direction to DIR_STOP).
