@@ -15,6 +15,13 @@ fi
 if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
     packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb
 fi
+# The browser version: the compiler, and for its tests a browser and Node.
+if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then
+    packages+=(emscripten python3)
+fi
+if [[ "${1:-}" == "test" ]]; then
+    packages+=(chromium nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

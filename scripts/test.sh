@@ -23,3 +23,9 @@ ctest --test-dir build/clang --output-on-failure -j "$jobs"
 # The Debian package as a player gets it: built, unpacked and run, and lintian.
 scripts/package.sh >/dev/null
 tests/install/check_deb.sh build/package/coilix_*.deb
+
+# The browser version in headless Chromium, against the native headless
+# runner's screens and tone log.
+scripts/web.sh --build
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/run-tests.js --page build/web --coilix build/clang/coilix

@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                   rlim_t{1024},
                   Outcome::kept,
                   {std::string(SAVE_FAILED) + "cannot write "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A kill at any step of a save leaves the old clx.dat whole; whatever
 // temporary file it left goes at the next start. The kill comes from strace,
@@ -354,8 +354,8 @@ TEST_P(KilledSave, LeavesTheOldFileAndTheNextStartClearsTheLeftover) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachStep, KilledSave, ::testing::Values("pwrite64", "fsync", "rename,renameat,renameat2"),
-    [](const auto& info) {
-        return std::string(info.param).substr(0, std::string(info.param).find(','));
+    [](const auto& test) {
+        return std::string(test.param).substr(0, std::string(test.param).find(','));
     });
 
 // What a start clears away beside clx.dat: only what a killed save of this

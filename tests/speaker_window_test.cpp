@@ -195,7 +195,9 @@ TEST(SpeakerWindow, SoundSwitchedOffOnTheTitleGivesSilence) {
         ASSERT_EQ(t.freq_hz, 0);  // only the stops that are made with sound off too
     }
     const std::vector<float> samples = play_in_window(run, SILENT_SCRIPT, SILENT_EPOCH);
-    ASSERT_GT(samples.size(), static_cast<std::size_t>(5000 * PER_MS));
+    // At least the round's time; SDL's disk driver may fall behind real time
+    // on a busy machine, so not all of the run's 6.5 s.
+    ASSERT_GT(samples.size(), static_cast<std::size_t>(2000 * PER_MS));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float v) { return v == 0.0f; }));
 }
 

@@ -37,4 +37,13 @@ std::optional<KeyPress> key_for_char(char c) {
     return std::nullopt;
 }
 
+std::optional<char> shifted_char(char plain) {
+    for (const KeyRow& row : US_KEYS) {
+        if (row.plain == plain) {
+            return row.shifted;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace coilix

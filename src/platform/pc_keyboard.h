@@ -32,4 +32,8 @@ inline constexpr std::uint8_t DELETE = 83;
 // (space included), with Shift implied where the character needs it.
 std::optional<KeyPress> key_for_char(char c);
 
+// The character that Shift gives on the US key whose plain character is
+// `plain`; empty when no key types `plain` without Shift.
+std::optional<char> shifted_char(char plain);
+
 }  // namespace coilix

@@ -153,7 +153,9 @@ OpenedTarget open_target(const std::string& name) {
     if (fd < 0) {
         const int open_error = errno;
         struct stat link {};
-        if (open_error == ENOENT && ::lstat(name.c_str(), &link) != 0) {
+        // Nothing to be seen at the name (also a folder on the way that is
+        // missing or a file): nothing there to keep, the first save makes it.
+        if (::lstat(name.c_str(), &link) != 0) {
             target.path = name;
             return target;  // nothing there: the first save creates the file
         }

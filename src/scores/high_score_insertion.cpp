@@ -16,7 +16,8 @@ static_assert(NAME_PART_BYTES == LINE_BUFFER_BYTES);
 void make_room(HighScoreTable& table, int level, int place) {
     for (int i = HIGH_SCORE_PLACES - 2; i >= place; --i) {
         const ConstEntryBytes from = entry_bytes(std::as_const(table), level, i);
-        std::ranges::copy(from, entry_bytes(table, level, i + 1).begin());
+        // Not std::ranges::copy: the browser build's library lacks it.
+        std::copy(from.begin(), from.end(), entry_bytes(table, level, i + 1).begin());
     }
 }
 

@@ -1,0 +1,102 @@
+// Benchmarks of the browser version in headless Chromium (run on demand):
+//   node bench/web_bench.js [build/web]
+// after scripts/web.sh --build and npm ci in tests/web. Prints medians.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const TESTS_DIR = path.resolve(__dirname, '../tests/web');
+const puppeteer = require(require.resolve('puppeteer-core', { paths: [TESTS_DIR] }));
+const { startServer, CHROMIUM_ARGS, chromiumPath } = require(path.join(TESTS_DIR, 'static-server'));
+
+const PAGE_DIR = path.resolve(process.argv[2] || path.join(__dirname, '../build/web'));
+const PAGE_FILES = ['index.html', 'coilix.css', 'host.js', 'coilix.js', 'coilix.wasm',
+                    'speaker-worklet.js', 'speaker.wasm'];
+const FIRST_FRAME_RUNS = 7;
+const CPU_WINDOW_MS = 20000;
+const ROUND_START_MS = 3000;  // the round of the script is under way by then
+const LEVEL_5_TICK_MS = 50;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function pageWeight() {
+  let raw = 0;
+  let gzipped = 0;
+  for (const name of PAGE_FILES) {
+    const bytes = fs.readFileSync(path.join(PAGE_DIR, name));
+    raw += bytes.length;
+    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  console.log(`page weight: ${(raw / 1024).toFixed(1)} KiB, gzipped ${(gzipped / 1024).toFixed(1)} KiB` +
+              ' (targets 400 and 150)');
+}
+
+async function firstFrame(browser, origin) {
+  const times = [];
+  for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+    times.push(await page.evaluate(
+      () => performance.getEntriesByName('coilix-first-frame')[0].startTime));
+    await context.close();
+  }
+  console.log(`navigation to the title's first frame: median ${median(times).toFixed(0)} ms` +
+              ` of ${FIRST_FRAME_RUNS} (target 300)`);
+}
+
+async function rendererCpuMs(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0) * 1000;
+}
+
+async function roundCpu(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await browser.target().createCDPSession();
+  await page.goto(`${origin}/index.html?script=/scripts/round.keys&realtime=1&epoch=1700000000&bench=1`);
+  await sleep(ROUND_START_MS);
+  const cpuStart = await rendererCpuMs(cdp);
+  const wallStart = await page.evaluate(() => performance.now());
+  await sleep(CPU_WINDOW_MS);
+  const cpuEnd = await rendererCpuMs(cdp);
+  const wallEnd = await page.evaluate(() => performance.now());
+  const wakes = (await page.evaluate(() => CoilixHost.wakeLog()))
+    .filter((t) => t >= wallStart && t <= wallEnd);
+  const ticks = wakes.slice(1).map((t, i) => t - wakes[i]);
+  await context.close();
+  const share = (100 * (cpuEnd - cpuStart)) / (wallEnd - wallStart);
+  console.log(`renderer CPU during a level-5 round: ${share.toFixed(2)} % of one core (target 3)`);
+  console.log(`tick length: median ${median(ticks).toFixed(2)} ms of ${ticks.length}` +
+              ` (tick_ms ${LEVEL_5_TICK_MS}, target within 1 ms)`);
+}
+
+(async () => {
+  pageWeight();
+  const { server, origin } = await startServer(PAGE_DIR, path.join(TESTS_DIR, 'scripts'));
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-bench-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, userDataDir, args: CHROMIUM_ARGS,
+  });
+  try {
+    await firstFrame(browser, origin);
+    await roundCpu(browser, origin);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

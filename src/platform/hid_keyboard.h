@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace coilix {
+
+// Keys are known by their USB HID usage id (keyboard page): the position of
+// the key, whatever the host's layout. SDL's scancodes are these ids, and a
+// browser's KeyboardEvent.code names map onto them one to one, so every
+// backend turns keys into PC keys through this one table.
+namespace hid {
+inline constexpr int A = 4;
+inline constexpr int Z = 29;
+inline constexpr int ENTER = 40;
+inline constexpr int ESCAPE = 41;
+inline constexpr int F1 = 58;
+inline constexpr int F10 = 67;
+inline constexpr int F11 = 68;
+inline constexpr int F12 = 69;
+inline constexpr int KEYPAD_ENTER = 88;
+}  // namespace hid
+
+// The modifier keys held and the lock states in force with a key press.
+struct KeyModifiers {
+    bool shift{false};
+    bool ctrl{false};
+    bool alt{false};
+    bool caps_lock{false};
+    bool num_lock{false};
+};
+
+// The (scan code, character) pair that a US PC keyboard gives for the key at
+// `usage` with these modifiers. layout_letter is the letter ('a' to 'z') the
+// host layout prints on that key, or 0: a letter key types its printed letter,
+// so that the letter on the key is the letter it types; every other key goes
+// by its position. Empty for keys that type nothing alone (Shift, Ctrl, Alt,
+// the locks) and for Ctrl with a digit or a sign.
+std::optional<KeyPress> pc_key_for_usage(int usage, const KeyModifiers& mods, char layout_letter);
+
+// Alt+Enter and F11 switch between window and full screen; the game never
+// sees them.
+bool is_fullscreen_toggle_usage(int usage, const KeyModifiers& mods);
+
+}  // namespace coilix

@@ -1,0 +1,48 @@
+#pragma once
+
+// The calls between the game's web backend and the page's own script
+// (web/coilix.js, the object `CoilixHost`). Only the web backend includes it.
+
+#include <cstdint>
+
+namespace coilix::web {
+
+// Gives the browser back its turn until performance.now() reaches deadline_ms,
+// or until a key arrives when wake_on_key is set.
+void sleep_until(double deadline_ms, bool wake_on_key);
+
+double now_ms();
+
+// A key press from the page's queue, oldest first.
+struct HostKey {
+    int usage{0};
+    bool shift{false};
+    bool ctrl{false};
+    bool alt{false};
+    bool caps_lock{false};
+    bool num_lock{false};
+    bool repeat{false};
+    char letter{0};  // the letter the host layout prints on the key, or 0
+};
+bool next_key(HostKey& key);
+void toggle_fullscreen();
+
+// The screen: the page's canvas and its size in device pixels.
+bool viewport_changed(int& device_w, int& device_h);
+void set_geometry(int scale_factor, int x, int y, int w, int h);
+void draw_rows(const std::uint8_t* rgba, int first_row, int end_row);
+
+void speaker_tone(int freq_hz, double game_ms);
+
+// Persistent files: the folder and its copy in the browser's database.
+bool load_saved_files(const char* folder);
+bool save_files(const char* folder);
+
+// The replay of the test mode: the canvas as colour numbers at a game time,
+// and the end of the run with the tone log.
+void take_shot(std::int64_t time_ms);
+void run_finished(int status, const char* tone_log_path);
+// Gives the browser its turn for good: the run is over where it stands.
+void sleep_forever();
+
+}  // namespace coilix::web

@@ -1,0 +1,254 @@
+// Drives the browser version in headless Chromium: the key scripts replayed on
+// the virtual clock against the native headless runner's screens and tone
+// log, real key presses, the scores kept across a reload, and no request that
+// leaves the page's own server.
+//
+//   node run-tests.js --page build/web --coilix build/debug/coilix
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { test, before, after } = require('node:test');
+const puppeteer = require('puppeteer-core');
+const { startServer, CHROMIUM_ARGS, chromiumPath } = require('./static-server');
+
+const WIDTH = 320;
+const HEIGHT = 200;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? path.resolve(process.argv[at + 1]) : fallback;
+}
+const ROOT = path.resolve(__dirname, '../..');
+const PAGE_DIR = option('--page', path.join(ROOT, 'build/web'));
+const COILIX = option('--coilix', path.join(ROOT, 'build/debug/coilix'));
+const SCRIPTS_DIR = path.join(__dirname, 'scripts');
+
+let server;
+let origin;
+let browser;
+let userDataDir;
+const foreignRequests = [];
+
+before(async () => {
+  ({ server, origin } = await startServer(PAGE_DIR, SCRIPTS_DIR));
+  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-chromium-'));
+  browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    userDataDir,
+    args: CHROMIUM_ARGS,
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
+});
+
+// A page in a browser context of its own, so that its storage starts empty.
+async function freshPage(context) {
+  const page = await (context || await browser.createBrowserContext()).newPage();
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:')) foreignRequests.push(url);
+  });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.setViewport({ width: 1000, height: 680 });
+  return page;
+}
+
+// ---- Key scripts and the native reference ------------------------------------
+function scriptHeader(name) {
+  const text = fs.readFileSync(path.join(SCRIPTS_DIR, name), 'utf8');
+  const field = (key) => {
+    const match = text.match(new RegExp(`^# ${key}: (.*)$`, 'm'));
+    return match ? match[1].trim() : null;
+  };
+  return {
+    name,
+    shots: (field('shots') || '').split(',').filter(Boolean).map(Number),
+    epoch: field('epoch') || '0',
+    maxMs: field('max-ms') || '3600000',
+  };
+}
+
+// Runs the native headless runner in dir (where clx.dat lives).
+function nativeRun(script, dir) {
+  const shots = nativeShots(path.join(SCRIPTS_DIR, script.name), script.shots, dir,
+                            ['--epoch', script.epoch, '--max-ms', script.maxMs,
+                             '--tones', path.join(dir, 'tones.txt')]);
+  return { shots, tones: fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8') };
+}
+
+// The native screens at the given times, as strings of colour digits.
+function nativeShots(scriptPath, times, dir, options = []) {
+  const args = ['--headless', '--script', scriptPath, ...options];
+  for (const ms of times) args.push('--shot', `${ms}:${path.join(dir, `${ms}.raw`)}`);
+  execFileSync(COILIX, args, { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  const shots = {};
+  for (const ms of times) {
+    shots[ms] = Array.from(fs.readFileSync(path.join(dir, `${ms}.raw`))).join('');
+  }
+  return shots;
+}
+
+// A script written for one test, in a folder of its own.
+function writeScript(text) {
+  const dir = tempDir();
+  const file = path.join(dir, 'test.keys');
+  fs.writeFileSync(file, text);
+  return { dir, file };
+}
+
+async function browserRun(page, script) {
+  const query = new URLSearchParams({
+    script: `/scripts/${script.name}`, epoch: script.epoch,
+    shots: script.shots.join(','), 'max-ms': script.maxMs,
+  });
+  await page.goto(`${origin}/index.html?${query}`);
+  return page.evaluate(() => CoilixHost.finished);
+}
+
+function describeDifference(expected, actual) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    if (expected[i] !== actual[i]) {
+      count += 1;
+      if (first < 0) first = i;
+    }
+  }
+  if (count === 0) return null;
+  return `${count} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)}):` +
+         ` native ${expected[first]}, canvas ${actual[first]}`;
+}
+
+function assertSameRun(native, web, script) {
+  assert.equal(web.status, 0, `${script.name}: exit status`);
+  for (const ms of script.shots) {
+    assert.equal(describeDifference(native.shots[ms], web.shots[ms]), null,
+                 `${script.name}: the screen at ${ms} ms`);
+  }
+  assert.equal(web.tones, native.tones, `${script.name}: the tone log`);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-native-'));
+}
+
+// ---- The tests -----------------------------------------------------------------
+test('key scripts replay on the canvas pixel for pixel, with the native tone log', async () => {
+  for (const name of ['title_and_menus.keys', 'round.keys', 'victory.keys']) {
+    const script = scriptHeader(name);
+    const native = nativeRun(script, tempDir());
+    const page = await freshPage();
+    const web = await browserRun(page, script);
+    await page.browserContext().close();
+    assertSameRun(native, web, script);
+  }
+});
+
+test('a victory is kept in the browser: after a reload the table shows it', async () => {
+  const dir = tempDir();
+  const victory = scriptHeader('victory.keys');
+  const table = scriptHeader('high_scores.keys');
+  nativeRun(victory, dir);
+  const native = nativeRun(table, dir);
+
+  const page = await freshPage();
+  assert.equal((await browserRun(page, victory)).status, 0);
+  const web = await browserRun(page, table);  // a new visit of the same page
+  await page.browserContext().close();
+  assertSameRun(native, web, table);
+});
+
+test('a save the browser refuses keeps the old scores', async () => {
+  const victory = scriptHeader('victory.keys');
+  const table = scriptHeader('high_scores.keys');
+  const native = nativeRun(table, tempDir());  // no clx.dat at all
+
+  const page = await freshPage();
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener('DOMContentLoaded', () => { CoilixHost.failSaves = true; });
+  });
+  assert.equal((await browserRun(page, victory)).status, 0);
+  const context = page.browserContext();
+  const second = await freshPage(context);
+  const web = await browserRun(second, table);
+  await context.close();
+  assertSameRun(native, web, table);
+});
+
+// Native screens of a level-1 round started at 0 and steered up at one of the
+// given ticks, at the middle of every tick from two ticks after the turn (so
+// that none shows the round before it) up to lastTick.
+const LEVEL_1_TICK_MS = 120;
+function nativeSteeredRounds(epoch, steerTicks, lastTick) {
+  const screens = [];
+  for (const steerTick of steerTicks) {
+    const { dir, file } = writeScript(
+      `0 p\n${steerTick * LEVEL_1_TICK_MS + LEVEL_1_TICK_MS / 2} up\n`);
+    const times = [];
+    for (let tick = steerTick + 2; tick <= lastTick; ++tick) {
+      times.push(tick * LEVEL_1_TICK_MS + LEVEL_1_TICK_MS / 2);
+    }
+    const shots = nativeShots(file, times, dir,
+                              ['--epoch', String(epoch), '--max-ms', String((lastTick + 1) * LEVEL_1_TICK_MS)]);
+    screens.push(...Object.values(shots));
+  }
+  return screens;
+}
+
+test('real key presses: the title, L for the level, a round started and steered, with sound', async () => {
+  const title = writeScript('3000 q\n');
+  const titleShot = nativeShots(title.file, [50], title.dir)[50];
+  const level = writeScript('0 l\n3000 q\n');
+  const levelShot = nativeShots(level.file, [1500], level.dir)[1500];
+  // The round's rabbits come from the clock in seconds at its start: a
+  // clock that stands still makes the round the native runner's.
+  const EPOCH_S = 1700000000;
+
+  const page = await freshPage();
+  await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, EPOCH_S * 1000);
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  const screen = () => page.evaluate(() => CoilixHost.readScreen());
+  assert.equal(describeDifference(titleShot, await screen()), null, 'the title');
+
+  await page.keyboard.press('KeyL');
+  await sleep(1200);
+  assert.equal(describeDifference(levelShot, await screen()), null, 'level 2 after L');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.press('KeyL');  // back to level 1
+  await sleep(2000);
+
+  // Up about a second into the round, the screen a second later: it must be
+  // the native screen of the round steered up at some tick near then.
+  await page.keyboard.press('KeyP');
+  await sleep(1000);
+  await page.keyboard.press('ArrowUp');
+  await sleep(1000);
+  const steered = await screen();
+  // The first key started the speaker; the round's first rabbit blip
+  // (about a second in) has gone through the audio worklet.
+  const sound = await page.evaluate(() => CoilixHost.soundReport());
+  await page.browserContext().close();
+  assert.equal(sound.state, 'running', 'the sound started with the first key');
+  assert.ok(sound.blocks > 0 && sound.peak > 0.05, `the speaker sounded: ${JSON.stringify(sound)}`);
+  const candidates = nativeSteeredRounds(EPOCH_S, [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14], 30);
+  assert.ok(candidates.some((candidate) => candidate === steered),
+            'the canvas shows none of the native screens of a round steered up');
+});
+
+test('the page asks for nothing but its own files', () => {
+  assert.deepEqual(foreignRequests, []);
+});
