@@ -20,7 +20,12 @@ if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then
     packages+=(emscripten python3)
 fi
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(chromium nodejs npm)
+    packages+=(chromium)
+    # Node.js may come from elsewhere with its own npm (Debian's npm then
+    # conflicts with it): only a machine without one gets Debian's.
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        packages+=(nodejs npm)
+    fi
 fi
 
 missing=()
