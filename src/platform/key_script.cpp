@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/pc_keyboard.h"
 
 namespace coilix {
@@ -153,10 +154,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
 
 std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::path file_path = path_from_utf8(path);
+    if (std::filesystem::is_directory(file_path, ignored)) {
         return ScriptError{"cannot read script " + path + ": it is a directory"};
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(file_path, std::ios::binary);
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "platform/files.h"
+
 namespace coilix {
 
 namespace {
@@ -93,7 +95,7 @@ std::string encode_png(const FrameBuffer& frame) {
 }  // namespace
 
 bool write_screen_file(const std::string& path, const FrameBuffer& frame) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path_from_utf8(path), std::ios::binary | std::ios::trunc);
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
         out << encode_png(frame);
     } else {

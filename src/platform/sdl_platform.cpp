@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #ifdef __linux__
-#include <sys/prctl.h>
 #include <time.h>
 #endif
 
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/data_folder.h"
+#include "platform/process.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -39,9 +39,6 @@ constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
 // ... but a tick is never cut shorter than this to catch up.
 constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
-// How precisely the kernel may wake this thread; its default (50 us) would be
-// late by that much on every wait.
-constexpr unsigned long TIMER_SLACK_NS = 1000;
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -428,16 +425,8 @@ std::string real_display_drivers() {
 }  // namespace
 
 std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
-#ifdef __linux__
-    // The game's thread, which does all the waiting.
-    prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS, 0, 0, 0);
-#endif
-    // Without a session bus, SDL's look for an input method would have D-Bus
-    // start one (dbus-launch), tens of milliseconds before the window opens,
-    // for a game that reads keys, not text.
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    }
+    // This is the game's thread, which does all the waiting.
+    prepare_for_window();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.

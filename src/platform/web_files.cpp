@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/posix_files.h"
+#include "platform/files.h"
 #include "platform/web_host.h"
 
 namespace coilix {
