@@ -35,6 +35,7 @@ node tests/web/run-tests.js --page build/web --coilix build/clang/coilix
 # build; then built once more, to show that the same sources give the same exe.
 scripts/windows.sh
 tests/windows/check_wine.sh dist/coilix.exe build/clang/coilix dist/coilix-*-windows-x86_64.zip
+tests/windows/check_wine_window.sh dist/coilix.exe build/clang/coilix
 cp dist/coilix.exe build/windows/first-build.exe
 rm -rf build/windows/game
 CCACHE_DISABLE=1 scripts/windows.sh >/dev/null
