@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/data_folder.h"
+#include "platform/screenshot_file.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -273,10 +274,25 @@ class SdlPlatform final : public Platform {
                           span_->end_ms);
     }
 
+    // Print Screen: the screen the game last handed over, which is the one
+    // the player sees.
+    void save_screen() {
+        const std::string said = save_screenshot(
+            pending_frame_, screenshot_folder(std::getenv("XDG_PICTURES_DIR"), data_folder_),
+            std::time(nullptr));
+        std::fprintf(stderr, "coilix: %s\n", said.c_str());
+    }
+
     void key_event(const SDL_KeyboardEvent& event) {
         if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.keysym)) {
             if (event.repeat == 0) {
                 window_->toggle_fullscreen();
+            }
+            return;
+        }
+        if (is_print_screen(event.keysym)) {
+            if (event.type == SDL_KEYDOWN && event.repeat == 0) {
+                save_screen();
             }
             return;
         }
