@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/data_folder.h"
 #include "platform/screenshot_file.h"
@@ -97,6 +98,7 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
+          recorder_(options.recorder),
           data_folder_(options.data_folder),
           window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
@@ -205,7 +207,7 @@ class SdlPlatform final : public Platform {
     bool quit_requested() const override { return quit_; }
 
     std::int64_t clock_seconds() override {
-        if (script_) {
+        if (script_ || recorder_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
         }
         return static_cast<std::int64_t>(std::time(nullptr));
@@ -256,7 +258,12 @@ class SdlPlatform final : public Platform {
     void take_keys() {
         input_.advance_to(game_ms_);
         feed_script();
-        input_.take_entered();
+        const std::vector<KeyPress> entered = input_.take_entered();
+        if (recorder_) {
+            for (const KeyPress key : entered) {
+                recorder_->record(std::llround(game_ms_), key);
+            }
+        }
     }
 
     // The game time that the present moment counts as: inside a wait, as
@@ -470,6 +477,7 @@ class SdlPlatform final : public Platform {
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    std::shared_ptr<KeyRecorder> recorder_{};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
