@@ -17,8 +17,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/screenshot_file.h"
+#include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -44,6 +47,9 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 // How precisely the kernel may wake this thread; its default (50 us) would be
 // late by that much on every wait.
 constexpr unsigned long TIMER_SLACK_NS = 1000;
+// Mappings for gamepads SDL does not know, in SDL's own format, that the
+// player may put beside clx.dat.
+constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -91,11 +97,13 @@ struct SdlLibrary {
 class SdlPlatform final : public Platform {
   public:
     SdlPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
-                const WindowOptions& options)
+                std::unique_ptr<SdlGamepads> gamepads, const WindowOptions& options)
         : library_(std::move(library)),
           window_(std::move(window)),
+          gamepads_(std::move(gamepads)),
           script_(options.script),
           epoch_s_(options.epoch_s),
+          recorder_(options.recorder),
           data_folder_(options.data_folder),
           window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
@@ -204,7 +212,7 @@ class SdlPlatform final : public Platform {
     bool quit_requested() const override { return quit_; }
 
     std::int64_t clock_seconds() override {
-        if (script_) {
+        if (script_ || recorder_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
         }
         return static_cast<std::int64_t>(std::time(nullptr));
@@ -255,7 +263,12 @@ class SdlPlatform final : public Platform {
     void take_keys() {
         input_.advance_to(game_ms_);
         feed_script();
-        input_.take_entered();
+        const std::vector<KeyPress> entered = input_.take_entered();
+        if (recorder_) {
+            for (const KeyPress key : entered) {
+                recorder_->record(std::llround(game_ms_), key);
+            }
+        }
     }
 
     // The game time that the present moment counts as: inside a wait, as
@@ -273,10 +286,25 @@ class SdlPlatform final : public Platform {
                           span_->end_ms);
     }
 
+    // Print Screen: the screen the game last handed over, which is the one
+    // the player sees.
+    void save_screen() {
+        const std::string said = save_screenshot(
+            pending_frame_, screenshot_folder(std::getenv("XDG_PICTURES_DIR"), data_folder_),
+            std::time(nullptr));
+        std::fprintf(stderr, "coilix: %s\n", said.c_str());
+    }
+
     void key_event(const SDL_KeyboardEvent& event) {
         if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.keysym)) {
             if (event.repeat == 0) {
                 window_->toggle_fullscreen();
+            }
+            return;
+        }
+        if (is_print_screen(event.keysym)) {
+            if (event.type == SDL_KEYDOWN && event.repeat == 0) {
+                save_screen();
             }
             return;
         }
@@ -285,9 +313,29 @@ class SdlPlatform final : public Platform {
         }
         const bool was_paused = input_.paused();
         type_key(event, input_, game_now_ms());
+        show_if_paused(was_paused);
+    }
+
+    void show_if_paused(bool was_paused) {
         if (input_.paused() != was_paused) {
             window_->show_paused(input_.paused());
         }
+    }
+
+    // A gamepad is a keyboard with few keys: while a replay hands over its
+    // keys, its buttons do nothing, as the keyboard's do.
+    void gamepad_event(const SDL_Event& event) {
+        if (!gamepads_) {
+            return;
+        }
+        const bool plugging =
+            event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (!plugging && !real_keyboard()) {
+            return;
+        }
+        const bool was_paused = input_.paused();
+        gamepads_->handle(event, input_, game_now_ms());
+        show_if_paused(was_paused);
     }
 
     void handle_event(const SDL_Event& event) {
@@ -316,6 +364,13 @@ class SdlPlatform final : public Platform {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 key_event(event.key);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                gamepad_event(event);
                 break;
             default:
                 break;
@@ -451,9 +506,11 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlGamepads> gamepads_;
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    std::shared_ptr<KeyRecorder> recorder_{};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
@@ -550,7 +607,16 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     if (!window) {
         return nullptr;
     }
-    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), options);
+    std::unique_ptr<SdlGamepads> gamepads;
+    if (options.settings.input.gamepad) {
+        std::string why;
+        gamepads = SdlGamepads::open(options.data_folder.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        if (!gamepads) {
+            std::fprintf(stderr, "coilix: %s\n", why.c_str());
+        }
+    }
+    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), std::move(gamepads),
+                                         options);
 }
 
 }  // namespace coilix
