@@ -152,11 +152,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
     int line_number = 0;
     std::int64_t last_ms = 0;
     constexpr std::int64_t MAX_MS = 1'000'000'000'000;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view raw_line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    std::string_view unread = text;
+    while (!unread.empty()) {
+        const std::size_t end = unread.find('\n');
+        const std::string_view raw_line = unread.substr(0, end);
+        unread.remove_prefix(end == std::string_view::npos ? unread.size() : end + 1);
         ++line_number;
         const std::string_view line = trim(raw_line);
         const auto fail = [&](std::string_view why) {
