@@ -2,11 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/files.h"
@@ -102,6 +102,10 @@ std::string quoted_line(std::string_view line) {
     return quoted;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -112,25 +116,70 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+// The first line of a recording names the clock's start: "# epoch <seconds>".
+// Any other comment is a comment.
+constexpr std::string_view EPOCH_WORD = "epoch";
+
+bool is_epoch_line(std::string_view line) {
+    if (line.empty() || line.front() != '#') {
+        return false;
+    }
+    const std::string_view rest = trim(line.substr(1));
+    return rest.starts_with(EPOCH_WORD) &&
+           (rest.size() == EPOCH_WORD.size() || rest[EPOCH_WORD.size()] == ' ' ||
+            rest[EPOCH_WORD.size()] == '\t');
+}
+
 }  // namespace
+
+std::string key_script_name(KeyPress key) {
+    if (key.char_code > ' ' && key.char_code < 127) {
+        const char c = static_cast<char>(key.char_code);
+        const std::optional<KeyPress> typed = key_for_char(c);
+        if (typed && typed->scan_code == key.scan_code && typed->char_code == key.char_code) {
+            return std::string(1, c);
+        }
+    }
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (named.key.scan_code == key.scan_code && named.key.char_code == key.char_code) {
+            return std::string(named.name);
+        }
+    }
+    return "scan:" + std::to_string(key.scan_code) + ":" + std::to_string(key.char_code);
+}
 
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
     KeyScript script;
-    std::istringstream lines(text);
-    std::string raw_line;
     int line_number = 0;
     std::int64_t last_ms = 0;
     constexpr std::int64_t MAX_MS = 1'000'000'000'000;
-    while (std::getline(lines, raw_line)) {
+    std::string_view unread = text;
+    while (!unread.empty()) {
+        const std::size_t end = unread.find('\n');
+        const std::string_view raw_line = unread.substr(0, end);
+        unread.remove_prefix(end == std::string_view::npos ? unread.size() : end + 1);
         ++line_number;
         const std::string_view line = trim(raw_line);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
         const auto fail = [&](std::string_view why) {
             return ScriptError{"script line " + std::to_string(line_number) + ": " +
                                std::string(why) + ": " + quoted_line(line)};
         };
+        if (line_number == 1 && is_epoch_line(line)) {
+            const std::string_view rest = trim(line.substr(1));
+            const std::string_view seconds = trim(rest.substr(EPOCH_WORD.size()));
+            if (seconds.empty()) {
+                return fail("the epoch has no seconds");
+            }
+            script.epoch_s = parse_number(seconds, MAX_EPOCH_S);
+            if (!script.epoch_s) {
+                return fail("the epoch must be a whole number of seconds from 0 to " +
+                            std::to_string(MAX_EPOCH_S));
+            }
+            continue;
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
         const std::size_t gap = line.find_first_of(" \t");
         if (gap == std::string_view::npos) {
             return fail("expected \"<ms> <key>\"");
@@ -158,7 +207,7 @@ std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
     if (std::filesystem::is_directory(file_path, ignored)) {
         return ScriptError{"cannot read script " + path + ": it is a directory"};
     }
-    std::ifstream file(file_path, std::ios::binary);
+    const std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }
@@ -168,15 +217,15 @@ std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
         // instead of filling the memory.
         std::string content;
         std::array<char, 65536> piece{};
-        while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
-            const auto got = static_cast<std::size_t>(file.gcount());
+        std::size_t got = 0;
+        while ((got = std::fread(piece.data(), 1, piece.size(), file.get())) > 0) {
             if (content.size() + got > MAX_SCRIPT_BYTES) {
                 return ScriptError{"script " + path + " is larger than " +
                                    std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB"};
             }
             content.append(piece.data(), got);
         }
-        if (file.bad()) {
+        if (std::ferror(file.get()) != 0) {
             return ScriptError{"cannot read script " + path};
         }
         return parse_key_script(content);
