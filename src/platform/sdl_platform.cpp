@@ -17,8 +17,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/screenshot_file.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -96,6 +98,7 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
+          recorder_(options.recorder),
           data_folder_(options.data_folder),
           window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
@@ -219,7 +222,7 @@ class SdlPlatform final : public Platform {
     }
 
     std::int64_t clock_seconds() override {
-        if (script_) {
+        if (script_ || recorder_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
         }
         return static_cast<std::int64_t>(std::time(nullptr));
@@ -270,7 +273,12 @@ class SdlPlatform final : public Platform {
     void take_keys() {
         input_.advance_to(game_ms_);
         feed_script();
-        input_.take_entered();
+        const std::vector<KeyPress> entered = input_.take_entered();
+        if (recorder_) {
+            for (const KeyPress key : entered) {
+                recorder_->record(std::llround(game_ms_), key);
+            }
+        }
     }
 
     // The game time that the present moment counts as: inside a wait, as
@@ -288,10 +296,25 @@ class SdlPlatform final : public Platform {
                           span_->end_ms);
     }
 
+    // Print Screen: the screen the game last handed over, which is the one
+    // the player sees.
+    void save_screen() {
+        const std::string said = save_screenshot(
+            pending_frame_, screenshot_folder(std::getenv("XDG_PICTURES_DIR"), data_folder_),
+            std::time(nullptr));
+        std::fprintf(stderr, "coilix: %s\n", said.c_str());
+    }
+
     void key_event(const SDL_KeyboardEvent& event) {
         if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.keysym)) {
             if (event.repeat == 0) {
                 window_->toggle_fullscreen();
+            }
+            return;
+        }
+        if (is_print_screen(event.keysym)) {
+            if (event.type == SDL_KEYDOWN && event.repeat == 0) {
+                save_screen();
             }
             return;
         }
@@ -469,6 +492,7 @@ class SdlPlatform final : public Platform {
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    std::shared_ptr<KeyRecorder> recorder_{};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
