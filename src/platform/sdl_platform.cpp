@@ -21,6 +21,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/screenshot_file.h"
+#include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -46,6 +47,9 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 // How precisely the kernel may wake this thread; its default (50 us) would be
 // late by that much on every wait.
 constexpr unsigned long TIMER_SLACK_NS = 1000;
+// Mappings for gamepads SDL does not know, in SDL's own format, that the
+// player may put beside clx.dat.
+constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -93,9 +97,10 @@ struct SdlLibrary {
 class SdlPlatform final : public Platform {
   public:
     SdlPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
-                const WindowOptions& options)
+                std::unique_ptr<SdlGamepads> gamepads, const WindowOptions& options)
         : library_(std::move(library)),
           window_(std::move(window)),
+          gamepads_(std::move(gamepads)),
           script_(options.script),
           epoch_s_(options.epoch_s),
           recorder_(options.recorder),
@@ -323,9 +328,29 @@ class SdlPlatform final : public Platform {
         }
         const bool was_paused = input_.paused();
         type_key(event, input_, game_now_ms());
+        show_if_paused(was_paused);
+    }
+
+    void show_if_paused(bool was_paused) {
         if (input_.paused() != was_paused) {
             window_->show_paused(input_.paused());
         }
+    }
+
+    // A gamepad is a keyboard with few keys: while a replay hands over its
+    // keys, its buttons do nothing, as the keyboard's do.
+    void gamepad_event(const SDL_Event& event) {
+        if (!gamepads_) {
+            return;
+        }
+        const bool plugging =
+            event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (!plugging && !real_keyboard()) {
+            return;
+        }
+        const bool was_paused = input_.paused();
+        gamepads_->handle(event, input_, game_now_ms());
+        show_if_paused(was_paused);
     }
 
     void handle_event(const SDL_Event& event) {
@@ -354,6 +379,13 @@ class SdlPlatform final : public Platform {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 key_event(event.key);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                gamepad_event(event);
                 break;
             default:
                 break;
@@ -489,6 +521,7 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlGamepads> gamepads_;
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
@@ -589,7 +622,16 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     if (!window) {
         return nullptr;
     }
-    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), options);
+    std::unique_ptr<SdlGamepads> gamepads;
+    if (options.settings.input.gamepad) {
+        std::string why;
+        gamepads = SdlGamepads::open(options.data_folder.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        if (!gamepads) {
+            std::fprintf(stderr, "coilix: %s\n", why.c_str());
+        }
+    }
+    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), std::move(gamepads),
+                                         options);
 }
 
 }  // namespace coilix
