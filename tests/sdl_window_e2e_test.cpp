@@ -843,42 +843,52 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
     }
 }
 
-// The Pause key in a round: the snake stands still, the title bar says so,
-// and the next key press lets the round go on.
+// The Pause key in a round, played live or replayed: the snake stands still,
+// the title bar says so, and the next key press lets the round go on.
 TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
     std::string missing;
     if (tools_missing(missing)) {
         GTEST_SKIP() << missing << " is not installed";
     }
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    testing::HeadlessRun game_dir;
-    const pid_t game = start_game(display, game_dir, {});
-    ASSERT_GT(game, 0);
-    Reaper reaper{game};
-    const std::string window = find_game_window(display);
-    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
-    display.run("xdotool windowfocus --sync " + window);
-    display.run("xdotool key Return");
-    std::this_thread::sleep_for(1500ms);
-    display.run("xdotool key Pause");
-    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - Paused$'"), "")
-        << "the title bar never said Paused";
-    const std::optional<Capture> first = capture_window(display, window);
-    std::this_thread::sleep_for(1500ms);
-    const std::optional<Capture> second = capture_window(display, window);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(differing_pixels(seen_screen(*first), seen_screen(*second)), 0)
-        << "the round went on during the pause";
+    for (const bool replay : {false, true}) {
+        const std::string name = replay ? "in a replay" : "live";
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        testing::HeadlessRun game_dir;
+        // The replay starts the round itself and holds the keyboard for a minute.
+        const std::string script = "0 enter\n60000 esc\n";
+        game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        const pid_t game = start_game(display, game_dir,
+                                      replay ? std::vector<std::string>{"--script", "replay.txt"}
+                                             : std::vector<std::string>{});
+        ASSERT_GT(game, 0);
+        Reaper reaper{game};
+        const std::string window = find_game_window(display);
+        ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+        display.run("xdotool windowfocus --sync " + window);
+        if (!replay) {
+            display.run("xdotool key Return");
+        }
+        std::this_thread::sleep_for(1500ms);
+        display.run("xdotool key Pause");
+        ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - Paused$'"), "")
+            << name << ": the title bar never said Paused";
+        const std::optional<Capture> first = capture_window(display, window);
+        std::this_thread::sleep_for(1500ms);
+        const std::optional<Capture> second = capture_window(display, window);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(differing_pixels(seen_screen(*first), seen_screen(*second)), 0)
+            << name << ": the round went on during the pause";
 
-    display.run("xdotool key space");
-    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
-        << "the title bar still says Paused";
-    std::this_thread::sleep_for(1000ms);
-    const std::optional<Capture> third = capture_window(display, window);
-    ASSERT_TRUE(third);
-    EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
-        << "the round did not go on after the pause";
+        display.run("xdotool key space");
+        ASSERT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
+            << name << ": the title bar still says Paused";
+        std::this_thread::sleep_for(1000ms);
+        const std::optional<Capture> third = capture_window(display, window);
+        ASSERT_TRUE(third);
+        EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
+            << name << ": the round did not go on after the pause";
+    }
 }
 
 // The lines of a recording after its epoch line, as (ms, key name).

@@ -323,11 +323,15 @@ class SdlPlatform final : public Platform {
             }
             return;
         }
-        if (!real_keyboard()) {
-            return;
-        }
         const bool was_paused = input_.paused();
-        type_key(event, input_, game_now_ms());
+        if (real_keyboard()) {
+            type_key(event, input_, game_now_ms());
+        } else if (event.type == SDL_KEYDOWN && event.repeat == 0 &&
+                   (is_pause_key(event.keysym) || (was_paused && pc_key_for(event.keysym)))) {
+            // A replay pauses too, and goes on at the next key, which, like
+            // every real key in a replay, goes nowhere else.
+            input_.pause_key();
+        }
         show_if_paused(was_paused);
     }
 
