@@ -110,7 +110,18 @@ class SdlPlatform final : public Platform {
           sound_(options.settings.sound),
           input_(options.settings.input.key_repeat) {}
 
-    ~SdlPlatform() override { keep_window_state(); }
+    ~SdlPlatform() override {
+        keep_window_state();
+        if (window_->display_lost()) {
+            // Closing a window waits for the display's answer, which never
+            // comes from a display that is gone: SDL would spin for good.
+            // The process is ending; the window and SDL's video state go
+            // with it, unclosed. The speaker still closes its device.
+            speaker_.reset();
+            static_cast<void>(window_.release());
+            static_cast<void>(library_.release());
+        }
+    }
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
@@ -215,6 +226,10 @@ class SdlPlatform final : public Platform {
     }
 
     bool quit_requested() const override { return quit_; }
+
+    std::string failure() const override {
+        return window_->display_lost() ? "the connection to the display was lost" : "";
+    }
 
     std::int64_t clock_seconds() override {
         if (script_ || recorder_) {

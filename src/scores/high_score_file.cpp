@@ -1,7 +1,7 @@
 #include "scores/high_score_file.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 namespace coilix {
@@ -15,7 +15,9 @@ void load_scores(Game& game) {
         case FileReadStatus::unreadable:
             // Whatever is there may hold scores the player can recover; the
             // game goes on with empty tables, and saves leave it alone.
-            std::cerr << "coilix: " << file.error << UNREADABLE_FILE_TEXT << '\n';
+            std::fprintf(stderr, "coilix: %s%.*s\n", file.error.c_str(),
+                         static_cast<int>(UNREADABLE_FILE_TEXT.size()),
+                         UNREADABLE_FILE_TEXT.data());
             game.scores = HighScoreTable{};
             return;
         case FileReadStatus::read_error:
@@ -33,7 +35,8 @@ void save_scores(Game& game) {
     const FileWriteResult result =
         game.machine.platform.replace_file(HIGH_SCORE_FILE, game.scores.bytes);
     if (result.status != FileWriteStatus::ok) {
-        std::cerr << "coilix: " << SAVE_FAILED_TEXT << result.error << '\n';
+        std::fprintf(stderr, "coilix: %.*s%s\n", static_cast<int>(SAVE_FAILED_TEXT.size()),
+                     SAVE_FAILED_TEXT.data(), result.error.c_str());
     }
 }
 
