@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/screen_file.h"
 
 namespace coilix {
@@ -23,18 +24,19 @@ std::string reason_of_last_error() {
 // Opening for appending neither empties an existing file nor leaves a new one.
 std::string output_problem(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    const std::filesystem::path file_path = path_from_utf8(path);
+    if (std::filesystem::is_directory(file_path, error)) {
         return "cannot write " + path + ": " + std::strerror(EISDIR);
     }
-    const bool existed = std::filesystem::exists(path, error);
+    const bool existed = std::filesystem::exists(file_path, error);
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    std::FILE* file = open_file(path, "ab");
     if (file == nullptr) {
         return "cannot write " + path + ": " + reason_of_last_error();
     }
     std::fclose(file);
     if (!existed) {
-        std::filesystem::remove(path, error);
+        std::filesystem::remove(file_path, error);
     }
     return {};
 }
@@ -62,7 +64,7 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::open(HeadlessOptions options
     std::unique_ptr<HeadlessPlatform> platform(new HeadlessPlatform(std::move(options)));
     if (platform->options_.tones_path) {
         errno = 0;
-        platform->tones_ = std::fopen(platform->options_.tones_path->c_str(), "w");
+        platform->tones_ = open_file(*platform->options_.tones_path, "wb");
         if (platform->tones_ == nullptr) {
             error =
                 "cannot write " + *platform->options_.tones_path + ": " + reason_of_last_error();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/pc_keyboard.h"
 
 namespace coilix {
@@ -223,10 +224,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
 
 std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::path file_path = path_from_utf8(path);
+    if (std::filesystem::is_directory(file_path, ignored)) {
         return ScriptError{"cannot read script " + path + ": it is a directory"};
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }

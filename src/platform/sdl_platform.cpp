@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #ifdef __linux__
-#include <sys/prctl.h>
 #include <time.h>
 #endif
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/process.h"
 #include "platform/screenshot_file.h"
 #include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
@@ -44,9 +44,6 @@ constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
 // ... but a tick is never cut shorter than this to catch up.
 constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
-// How precisely the kernel may wake this thread; its default (50 us) would be
-// late by that much on every wait.
-constexpr unsigned long TIMER_SLACK_NS = 1000;
 // Mappings for gamepads SDL does not know, in SDL's own format, that the
 // player may put beside clx.dat.
 constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
@@ -599,16 +596,8 @@ std::string real_display_drivers() {
 }  // namespace
 
 std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
-#ifdef __linux__
-    // The game's thread, which does all the waiting.
-    prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS, 0, 0, 0);
-#endif
-    // Without a session bus, SDL's look for an input method would have D-Bus
-    // start one (dbus-launch), tens of milliseconds before the window opens,
-    // for a game that reads keys, not text.
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    }
+    // This is the game's thread, which does all the waiting.
+    prepare_for_window();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.
