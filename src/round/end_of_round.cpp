@@ -22,8 +22,9 @@ void end_round(Game& game) {
     play_death_animation(game.machine, game.settings, game.round.snake);
     const int place = score_rank(game.scores, game.settings.level, game.round.score);
     if (place < HIGH_SCORE_PLACES) {
-        show_victory(game, static_cast<std::uint8_t>(place));
-        show_high_scores(game);
+        show_victory(game.machine, game.settings, game.saved_title_area, game.scores,
+                     game.round.score, static_cast<std::uint8_t>(place));
+        show_high_scores(game.machine, game.settings, game.scores);
     } else {
         // The field stays on the screen until a key; a key pressed during
         // the animation already counts.

@@ -55,7 +55,7 @@ void run_main_menu(Game& game) {
     build_sprite_set(game.machine);
     draw_title(game);
     save_title_area(game);
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
     for (;;) {
         const std::uint8_t char_code = read_char(game.machine);
         switch (action_for(char_code)) {
@@ -64,7 +64,7 @@ void run_main_menu(Game& game) {
                 draw_title(game);
                 break;
             case MenuAction::high_scores:
-                show_high_scores(game);
+                show_high_scores(game.machine, game.settings, game.scores);
                 draw_title(game);
                 break;
             case MenuAction::help:
