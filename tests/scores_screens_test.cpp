@@ -213,8 +213,8 @@ class VictoryScreen : public ::testing::Test {
   protected:
     VictoryScreen() {
         build_sprite_set(game.machine);
-        draw_title(game);
-        save_title_area(game);
+        draw_title(game.machine, game.settings);
+        save_title_area(game.machine.graphics, game.saved_title_area);
         platform.calls.clear();
         platform.frames.clear();
 
