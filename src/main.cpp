@@ -4,6 +4,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -30,12 +31,8 @@ namespace {
 constexpr int EXIT_BAD_USAGE = 2;
 constexpr int EXIT_FAILURE_STATUS = 1;
 
-// The clock in seconds is a 32-bit count on every system the game ran on;
-// a wider value would only overflow where the clock is read.
-constexpr std::int64_t MAX_EPOCH_S = 4'294'967'295;
-
 constexpr std::string_view USAGE =
-    "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS]\n"
+    "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS] [--record FILE]\n"
     "              [--data-dir DIR | --user-data] [--config FILE] [--SETTING VALUE]...\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
@@ -46,7 +43,11 @@ constexpr std::string_view USAGE =
     "  --fullscreen      start in fullscreen (Alt+Enter or F11 toggles it)\n"
     "  --script FILE     replay the key presses of FILE (\"<ms> <key>\" a line);\n"
     "                    the keyboard takes over when it is used up\n"
-    "  --epoch SECONDS   with --script or --headless: the clock at time 0\n"
+    "  --epoch SECONDS   with --script or --headless: the clock at time 0 (default:\n"
+    "                    the script's first line \"# epoch SECONDS\", else 0)\n"
+    "  --record FILE     write the game as it is played to FILE, a script that\n"
+    "                    --script replays exactly (in the window or --headless)\n"
+    "  --no-gamepad      leave gamepads alone (the same as --gamepad no)\n"
     "  --data-dir DIR    keep the high scores, clx.dat, in DIR (made when first needed)\n"
     "  --user-data       keep them in the per-user data folder, $XDG_DATA_HOME/coilix\n"
     "                    (normally ~/.local/share/coilix), as the desktop menu does;\n"
@@ -77,7 +78,8 @@ struct Options {
     std::optional<std::string> config_path{};
     std::vector<SettingOption> settings{};
     std::optional<std::string> script_path{};
-    std::int64_t epoch_s{0};
+    std::optional<std::int64_t> epoch_s{};
+    std::optional<std::string> record_path{};
     std::vector<coilix::ScreenShot> shots{};
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
@@ -180,11 +182,21 @@ std::string parse_options(int argc, char** argv, Options& options) {
         } else if (arg == "--epoch") {
             const auto text = value();
             const auto seconds = text ? parse_int(*text) : std::nullopt;
-            if (!seconds || *seconds < 0 || *seconds > MAX_EPOCH_S) {
+            if (!seconds || *seconds < 0 || *seconds > coilix::MAX_EPOCH_S) {
                 return "--epoch needs a whole number of seconds from 0 to " +
-                       std::to_string(MAX_EPOCH_S);
+                       std::to_string(coilix::MAX_EPOCH_S);
             }
             options.epoch_s = *seconds;
+        } else if (arg == "--record") {
+            const auto path = value();
+            if (!path || path->empty()) {
+                return "--record needs a file";
+            }
+            options.record_path = std::string(*path);
+            window_only = true;
+        } else if (arg == "--no-gamepad") {
+            options.settings.push_back({"gamepad", "no"});
+            window_only = true;
         } else if (arg == "--shot") {
             const auto text = value();
             const std::size_t colon = text ? text->find(':') : std::string_view::npos;
@@ -221,7 +233,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
         return "--data-dir and --user-data do not go together";
     }
     if (window_only && options.headless) {
-        return "--config and the settings do not go with --headless";
+        return "--config, --record and the settings do not go with --headless";
     }
     return {};
 }
@@ -256,8 +268,8 @@ coilix::DataFolder data_folder_of(const Options& options) {
 
 int run_headless(const Options& options, coilix::KeyScript script) {
     coilix::HeadlessOptions headless;
+    headless.epoch_s = options.epoch_s.value_or(script.epoch_s.value_or(0));
     headless.script = std::move(script);
-    headless.epoch_s = options.epoch_s;
     headless.shots = options.shots;
     headless.end_shot = options.end_shot;
     headless.tones_path = options.tones_path;
@@ -311,10 +323,23 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     }
     coilix::WindowOptions window;
     window.settings = *settings;
+    // A recording starts the clock where the replayed script did, else now.
+    const std::optional<std::int64_t> script_epoch_s = script ? script->epoch_s : std::nullopt;
+    window.epoch_s = options.epoch_s.value_or(
+        script_epoch_s.value_or(options.script_path || !options.record_path
+                                    ? 0
+                                    : static_cast<std::int64_t>(std::time(nullptr))));
     if (options.script_path) {
         window.script = std::move(script);
     }
-    window.epoch_s = options.epoch_s;
+    if (options.record_path) {
+        std::string error;
+        window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
+        if (!window.recorder) {
+            std::cerr << "coilix: " << error << "\n";
+            return EXIT_BAD_USAGE;
+        }
+    }
     window.data_folder = data_folder_of(options);
     if (settings->focus.remember_window) {
         // Kept with the high scores when a folder was chosen for them; never

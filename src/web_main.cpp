@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "platform/key_script.h"
+#include "platform/web_files.h"
 #include "platform/web_host.h"
 #include "platform/web_platform.h"
-#include "state/game.h"
 #include "shell/program.h"
+#include "state/game.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int run(const PageOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    coilix::prepare_saved_files();
     PageOptions options;
     const std::string error = parse_options(argc, argv, options);
     int status = EXIT_BAD_USAGE;

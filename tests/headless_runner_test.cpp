@@ -60,6 +60,12 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
         {{"--headless", "--script", "s.txt"}, "10 p\n5 q\n", "line 2"},
         {{"--headless", "--script", "s.txt"}, "x q\n", "line 1"},
         {{"--headless", "--script", "s.txt"}, "10\n", "line 1"},
+        // A damaged recording: the epoch without its seconds, or out of range,
+        // or a line cut short.
+        {{"--headless", "--script", "s.txt"}, "# epoch\n0 p\n", "line 1: the epoch has no"},
+        {{"--headless", "--script", "s.txt"}, "# epoch 12x\n0 p\n", "line 1: the epoch must"},
+        {{"--headless", "--script", "s.txt"}, "# epoch 4294967296\n", "line 1: the epoch must"},
+        {{"--headless", "--script", "s.txt"}, "# epoch 5\n0 p\n70\n", "line 3"},
         // The clock in seconds is 32 bits wide; beyond it, it would overflow.
         {{"--headless", "--epoch", "-1"}, "", "--epoch"},
         {{"--headless", "--epoch", "4294967296"}, "", "--epoch"},
@@ -125,6 +131,35 @@ TEST(HeadlessRunner, AnOutputThatFailsDuringTheRunEndsItWithStatusOne) {
 
 // The widest epoch plays a round without overflow (the sanitizers of the
 // test build would say so on standard error), and a pipe is a script too.
+// A recording's first line sets the clock, unless --epoch says otherwise;
+// the same line further down is only a comment.
+TEST(HeadlessRunner, TheEpochLineOfARecordingStartsTheClock) {
+    HeadlessRun run;
+    const std::string round = "0 p\n3000 esc\n";
+    const FrameBuffer at_12345 = run.run(round, {2000}, {"--epoch", "12345"}).shots.at(2000);
+    const FrameBuffer at_0 = run.run(round, {2000}, {"--epoch", "0"}).shots.at(2000);
+    ASSERT_NE(at_0.pixels, at_12345.pixels) << "choose another epoch: the rabbits are alike";
+    struct Case {
+        std::string script;
+        std::vector<std::string> epoch;
+        const FrameBuffer& expected;
+    };
+    const Case cases[] = {
+        {"# epoch 12345\n" + round, {}, at_12345},
+        {"#epoch\t12345\n" + round, {}, at_12345},
+        {"# epoch 12345\n" + round, {"--epoch", "0"}, at_0},  // the option wins
+        {round + "# epoch 12345\n", {}, at_0},                // further down: a comment
+    };
+    for (const Case& c : cases) {
+        std::ofstream(run.dir() / "s.txt") << c.script;
+        std::vector<std::string> args{"--headless", "--script", "s.txt", "--shot", "2000:s.raw"};
+        args.insert(args.end(), c.epoch.begin(), c.epoch.end());
+        ASSERT_EQ(run.run_args(args), 0) << run.error_text();
+        EXPECT_EQ(testing::read_raw_screen(run.dir() / "s.raw").pixels, c.expected.pixels)
+            << c.script;
+    }
+}
+
 TEST(HeadlessRunner, TheLargestEpochAndAScriptFromAPipeRun) {
     HeadlessRun run;
     std::ofstream(run.dir() / "s.txt") << "0 p\n5000 esc\n6000 space\n7000 q\n";

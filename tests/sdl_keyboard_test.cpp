@@ -150,42 +150,57 @@ SDL_KeyboardEvent key_event(Uint32 type, SDL_Scancode position, SDL_Keycode sym,
     return event;
 }
 
-TEST(SdlKeyboard, PressesAndRepeatsTypeReleasesAndModifiersDoNot) {
-    PcKeyBuffer buffer;
-    type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0), buffer);
-    type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 0), buffer);
-    type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 1), buffer);
-    type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 1), buffer);
-    type_key(key_event(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP, 0), buffer);
-    type_key(key_event(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0), buffer);
-    ASSERT_EQ(buffer.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(show(buffer.pop()), show(pair(72, 0)));
+// With the desktop's repeat every repeat event types; with the PC's, only
+// the press does until the held key's own repeats are due. Releases and
+// modifiers type nothing; Pause (but not Ctrl+Pause, Break) pauses.
+TEST(SdlKeyboard, PressesRepeatsReleasesModifiersAndPause) {
+    for (const KeyRepeat repeat : {KeyRepeat::desktop, KeyRepeat::pc}) {
+        KeyInput input(repeat);
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0), input, 0.0);
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 0), input, 0.0);
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 1), input, 300.0);
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 1), input, 340.0);
+        type_key(key_event(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP, 0), input, 350.0);
+        type_key(key_event(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0), input, 360.0);
+        input.advance_to(2000.0);
+        const std::size_t typed = repeat == KeyRepeat::desktop ? 3 : 1;
+        for (std::size_t i = 0; i < typed; ++i) {
+            EXPECT_EQ(show(input.pop()), show(pair(72, 0)));
+        }
+        EXPECT_TRUE(input.empty());
+        EXPECT_EQ(show(input.pop()), "nothing");
+
+        SDL_KeyboardEvent brk = key_event(SDL_KEYDOWN, SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0);
+        brk.keysym.mod = KMOD_LCTRL;
+        type_key(brk, input, 2000.0);
+        EXPECT_FALSE(input.paused());
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0), input, 2000.0);
+        EXPECT_TRUE(input.paused());
+        type_key(key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, 0), input, 2000.0);
+        EXPECT_FALSE(input.paused());
+        EXPECT_TRUE(input.empty());
     }
-    EXPECT_TRUE(buffer.empty());
-    EXPECT_EQ(show(buffer.pop()), "nothing");
 }
 
 TEST(SdlKeyboard, BufferHoldsFifteenKeysAndDropsTheRest) {
-    PcKeyBuffer buffer;
+    KeyInput buffer;
     const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
                                    SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
                                    SDL_SCANCODE_9, SDL_SCANCODE_0};
     for (int i = 0; i < 17; ++i) {
         const SDL_Scancode position = digits[i % 10];
-        type_key(key_event(SDL_KEYDOWN, position, SDLK_UNKNOWN, 0), buffer);
+        type_key(key_event(SDL_KEYDOWN, position, SDLK_UNKNOWN, 0), buffer, 0.0);
+        type_key(key_event(SDL_KEYUP, position, SDLK_UNKNOWN, 0), buffer, 0.0);
     }
-    ASSERT_EQ(buffer.size(), KEY_BUFFER_CAPACITY);
-    EXPECT_EQ(show(buffer.peek()), show(pair(2, '1')));
-    EXPECT_EQ(buffer.size(), KEY_BUFFER_CAPACITY) << "peek must not remove";
+    ASSERT_EQ(buffer.take_entered().size(), KEY_BUFFER_CAPACITY);
     for (int i = 0; i < 15; ++i) {
         const int digit = (i + 1) % 10;
         EXPECT_EQ(show(buffer.pop()), show(pair(digit == 0 ? 11 : digit + 1, '0' + digit)));
     }
     EXPECT_TRUE(buffer.empty());
     // Room again after reading.
-    EXPECT_TRUE(buffer.push(pair(57, ' ')));
-    EXPECT_EQ(buffer.size(), 1u);
+    buffer.enter(pair(57, ' '));
+    EXPECT_EQ(buffer.take_entered().size(), 1u);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
 #include "platform/window_state.h"
+#include "state/high_score_table.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -839,6 +840,187 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
             << name << ": the key never came after the focus came back";
         // The reaper ends the program; quitting is tested elsewhere.
     }
+}
+
+// The Pause key in a round: the snake stands still, the title bar says so,
+// and the next key press lets the round go on.
+TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key Return");
+    std::this_thread::sleep_for(1500ms);
+    display.run("xdotool key Pause");
+    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - Paused$'"), "")
+        << "the title bar never said Paused";
+    const std::optional<Capture> first = capture_window(display, window);
+    std::this_thread::sleep_for(1500ms);
+    const std::optional<Capture> second = capture_window(display, window);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(differing_pixels(seen_screen(*first), seen_screen(*second)), 0)
+        << "the round went on during the pause";
+
+    display.run("xdotool key space");
+    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
+        << "the title bar still says Paused";
+    std::this_thread::sleep_for(1000ms);
+    const std::optional<Capture> third = capture_window(display, window);
+    ASSERT_TRUE(third);
+    EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
+        << "the round did not go on after the pause";
+}
+
+// The lines of a recording after its epoch line, as (ms, key name).
+std::vector<std::pair<std::int64_t, std::string>> recorded_keys(const std::string& text) {
+    std::vector<std::pair<std::int64_t, std::string>> keys;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::int64_t time_ms = 0;
+        std::string key;
+        if (line.empty() || line[0] == '#' || !(fields >> time_ms >> key)) {
+            continue;
+        }
+        keys.emplace_back(time_ms, key);
+    }
+    return keys;
+}
+
+// A key held down on the real keyboard repeats at the PC's rate, whatever
+// the X server's own: half a second to the first repeat, then 10.9 a second,
+// as the recording's game times show.
+TEST(SdlWindowEndToEnd, AHeldKeyRepeatsAtThePcRate) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {"--record", "held.txt"});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    // S: the sound on and off, a key the title takes at once.
+    display.run("xdotool keydown s");
+    std::this_thread::sleep_for(1500ms);
+    display.run("xdotool keyup s");
+    std::this_thread::sleep_for(300ms);
+    display.run("xdotool key q");
+    ASSERT_TRUE(wait_for_exit(game, 10s)) << "the program did not end after Q";
+    reaper.pid = -1;
+
+    std::vector<std::int64_t> times_ms;
+    const std::string recording = testing::HeadlessRun::text_of(game_dir.dir() / "held.txt");
+    for (const auto& [time_ms, key] : recorded_keys(recording)) {
+        if (key == "s") {
+            times_ms.push_back(time_ms);
+        }
+    }
+    ASSERT_GE(times_ms.size(), 6U) << recording << game_dir.error_text();
+    const std::int64_t first_gap_ms = times_ms[1] - times_ms[0];
+    EXPECT_GE(first_gap_ms, 500);
+    EXPECT_LE(first_gap_ms, 600);
+    const double period_ms = static_cast<double>(times_ms.back() - times_ms[1]) /
+                             static_cast<double>(times_ms.size() - 2);
+    EXPECT_NEAR(period_ms, 1000.0 / 10.9, 8.0);
+}
+
+// A game played in the window with real keys (a round, a victory, a name
+// typed) and recorded: its headless replay writes the same clx.dat and ends
+// on the same screens that Print Screen saved in the window.
+TEST(SdlWindowEndToEnd, ARecordedGameReplaysHeadlessToTheSameScoresAndScreens) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    testing::HeadlessRun pictures;
+    // Level 1 full of scores below zero: any round earns a place.
+    HighScoreTable below_zero;
+    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+        auto entry = entry_bytes(below_zero, 1, place);
+        std::fill(entry.begin() + ENTRY_SCORE, entry.begin() + ENTRY_SCORE + 4, 0xFF);
+    }
+    const std::vector<std::uint8_t> table(below_zero.bytes.begin(), below_zero.bytes.end());
+    game_dir.put_file("clx.dat", table);
+    ::setenv("XDG_PICTURES_DIR", pictures.dir().c_str(), 1);
+    const pid_t game = start_game(display, game_dir, {"--record", "game.txt"});
+    ::unsetenv("XDG_PICTURES_DIR");
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    const auto press = [&](const std::string& keys, std::chrono::milliseconds then) {
+        display.run("xdotool key --delay 60 " + keys);
+        std::this_thread::sleep_for(then);
+    };
+    press("Return", 900ms);
+    press("Down", 500ms);
+    press("Right", 700ms);
+    press("Escape", 4000ms);  // the end of the round, then the victory screen
+    press("a n n Return", 1500ms);
+    press("Print", 500ms);  // the high scores, waiting for a key
+    press("space", 1000ms);
+    press("Print", 500ms);  // the title
+    press("q", 0ms);
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the program did not end after Q";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 0);
+
+    const auto window_scores = testing::read_bytes(game_dir.dir() / "clx.dat");
+    ASSERT_TRUE(window_scores);
+    ASSERT_NE(*window_scores, table) << "the round earned no place: " << game_dir.error_text();
+    // Where each Print Screen went, in order, from its line on standard error.
+    std::vector<std::filesystem::path> shots;
+    std::istringstream said(game_dir.error_text());
+    std::string line;
+    const std::string saved = "coilix: screen saved to ";
+    while (std::getline(said, line)) {
+        if (line.rfind(saved, 0) == 0) {
+            shots.emplace_back(line.substr(saved.size()));
+            EXPECT_EQ(shots.back().parent_path(), pictures.dir());
+        }
+    }
+    ASSERT_EQ(shots.size(), 2U) << game_dir.error_text();
+
+    const std::string recording = testing::HeadlessRun::text_of(game_dir.dir() / "game.txt");
+    ASSERT_EQ(recording.rfind("# epoch ", 0), 0U) << recording;
+    const auto keys = recorded_keys(recording);
+    const auto space = std::find_if(keys.begin(), keys.end(),
+                                    [](const auto& key) { return key.second == "space"; });
+    ASSERT_NE(space, keys.end()) << recording;
+
+    testing::HeadlessRun replay;
+    replay.put_file("clx.dat", table);
+    replay.put_file("game.txt", std::vector<std::uint8_t>(recording.begin(), recording.end()));
+    ASSERT_EQ(replay.run_args({"--headless", "--script", "game.txt", "--shot",
+                               std::to_string(space->first - 1) + ":scores.png", "--end-shot",
+                               "end.png"}),
+              0)
+        << replay.error_text();
+    EXPECT_EQ(testing::read_bytes(replay.dir() / "clx.dat"), window_scores) << recording;
+    EXPECT_EQ(testing::read_bytes(replay.dir() / "scores.png"), testing::read_bytes(shots[0]))
+        << recording;
+    EXPECT_EQ(testing::read_bytes(replay.dir() / "end.png"), testing::read_bytes(shots[1]))
+        << recording;
 }
 
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {

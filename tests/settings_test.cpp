@@ -214,7 +214,7 @@ TEST(SettingsOptions, BadOptionsEndWithStatusTwo) {
         {{"--audio-buffer-ms", "0"}, "coilix: audio_buffer_ms must be 1 to 200, not \"0\""},
         {{"--config", "missing.ini"}, "coilix: missing.ini: no such file"},
         {{"--headless", "--scale", "integer"},
-         "coilix: --config and the settings do not go with --headless"},
+         "coilix: --config, --record and the settings do not go with --headless"},
     };
     for (const OptionCase& c : cases) {
         testing::HeadlessRun run;

@@ -250,17 +250,30 @@ const CoilixHost = (() => {
   // ---- Files -------------------------------------------------------------
   // The scores live in a folder that the browser keeps in IndexedDB.
   const SAVE_FOLDER = '/coilix';
-  let failSaves = false;  // a test's way to make the browser refuse a write
+
+  // Loads the folder from the database, or stores its changes there.
+  // Emscripten stores a file only when its time of change differs from the
+  // stored one, in whole milliseconds: a store reports back only once the
+  // clock has left the millisecond it started in, so that the next write
+  // cannot carry the time of the one just stored and be skipped. A clock
+  // that stands still or was set back is waited for no longer than a moment.
+  const CLOCK_WAIT_LIMIT_MS = 20;
 
   function syncFiles(folder, load) {
+    const startedMs = Date.now();
+    const startedAt = performance.now();
     return new Promise((resolve) => {
-      if (!load && failSaves) {
-        resolve(false);
-        return;
-      }
       FS.syncfs(load, (error) => {
         if (error) console.warn('coilix: browser storage:', error);
-        resolve(!error);
+        const report = () => {
+          if (load || Date.now() !== startedMs ||
+              performance.now() - startedAt > CLOCK_WAIT_LIMIT_MS) {
+            resolve(!error);
+          } else {
+            setTimeout(report, 1);
+          }
+        };
+        report();
       });
     });
   }
@@ -351,6 +364,5 @@ const CoilixHost = (() => {
     readScreen,
     soundReport,
     wakeLog: () => wakeLog,
-    set failSaves(value) { failSaves = value; },
   };
 })();

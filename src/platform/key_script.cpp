@@ -111,7 +111,37 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+// The first line of a recording names the clock's start: "# epoch <seconds>".
+// Any other comment is a comment.
+constexpr std::string_view EPOCH_WORD = "epoch";
+
+bool is_epoch_line(std::string_view line) {
+    if (line.empty() || line.front() != '#') {
+        return false;
+    }
+    const std::string_view rest = trim(line.substr(1));
+    return rest.starts_with(EPOCH_WORD) &&
+           (rest.size() == EPOCH_WORD.size() || rest[EPOCH_WORD.size()] == ' ' ||
+            rest[EPOCH_WORD.size()] == '\t');
+}
+
 }  // namespace
+
+std::string key_script_name(KeyPress key) {
+    if (key.char_code > ' ' && key.char_code < 127) {
+        const char c = static_cast<char>(key.char_code);
+        const std::optional<KeyPress> typed = key_for_char(c);
+        if (typed && typed->scan_code == key.scan_code && typed->char_code == key.char_code) {
+            return std::string(1, c);
+        }
+    }
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (named.key.scan_code == key.scan_code && named.key.char_code == key.char_code) {
+            return std::string(named.name);
+        }
+    }
+    return "scan:" + std::to_string(key.scan_code) + ":" + std::to_string(key.char_code);
+}
 
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
     KeyScript script;
@@ -123,13 +153,26 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
     while (std::getline(lines, raw_line)) {
         ++line_number;
         const std::string_view line = trim(raw_line);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
         const auto fail = [&](std::string_view why) {
             return ScriptError{"script line " + std::to_string(line_number) + ": " +
                                std::string(why) + ": " + quoted_line(line)};
         };
+        if (line_number == 1 && is_epoch_line(line)) {
+            const std::string_view rest = trim(line.substr(1));
+            const std::string_view seconds = trim(rest.substr(EPOCH_WORD.size()));
+            if (seconds.empty()) {
+                return fail("the epoch has no seconds");
+            }
+            script.epoch_s = parse_number(seconds, MAX_EPOCH_S);
+            if (!script.epoch_s) {
+                return fail("the epoch must be a whole number of seconds from 0 to " +
+                            std::to_string(MAX_EPOCH_S));
+            }
+            continue;
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
         const std::size_t gap = line.find_first_of(" \t");
         if (gap == std::string_view::npos) {
             return fail("expected \"<ms> <key>\"");

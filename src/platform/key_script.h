@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -18,14 +19,26 @@ struct ScriptedKey {
 
 struct KeyScript {
     std::deque<ScriptedKey> keys{};
+    // What the clock read when the recorded game began, from a first line
+    // "# epoch <seconds>"; a replay reads its clock from there.
+    std::optional<std::int64_t> epoch_s{};
 };
+
+// The clock in seconds is a 32-bit count on every system the game ran on;
+// a wider value would only overflow where the clock is read.
+inline constexpr std::int64_t MAX_EPOCH_S = 4'294'967'295;
 
 struct ScriptError {
     std::string message{};  // names the line, ready for standard error
 };
 
-// Parses a key script ("<ms> <key>" a line, '#' comments, blank lines).
+// Parses a key script ("<ms> <key>" a line, '#' comments, blank lines, and
+// "# epoch <seconds>" as the first line).
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text);
+
+// The script's name for a key, which parse_key_script reads back as the
+// same key: a name from the table, a printable character, else "scan:S:C".
+std::string key_script_name(KeyPress key);
 
 // The largest script read: far beyond any recorded game (a key every
 // millisecond for an hour is about 35 MiB), small enough to hold in memory.

@@ -26,17 +26,29 @@ std::optional<KeyPress> pc_key_for(const SDL_Keysym& keysym) {
 }
 
 bool is_fullscreen_toggle(const SDL_Keysym& keysym) {
-    return is_fullscreen_toggle_usage(static_cast<int>(keysym.scancode),
-                                      modifiers_of(keysym.mod));
+    return is_fullscreen_toggle_usage(static_cast<int>(keysym.scancode), modifiers_of(keysym.mod));
 }
 
-void type_key(const SDL_KeyboardEvent& event, PcKeyBuffer& buffer) {
+bool is_print_screen(const SDL_Keysym& keysym) {
+    return keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
+}
+
+void type_key(const SDL_KeyboardEvent& event, KeyInput& input, double at_ms) {
+    const int key_id = static_cast<int>(event.keysym.scancode);
+    if (event.type == SDL_KEYUP) {
+        input.key_up(key_id, at_ms);
+        return;
+    }
     if (event.type != SDL_KEYDOWN) {
         return;
     }
-    if (const std::optional<KeyPress> key = pc_key_for(event.keysym)) {
-        buffer.push(*key);
+    if (event.keysym.scancode == SDL_SCANCODE_PAUSE) {
+        if (event.repeat == 0 && (event.keysym.mod & KMOD_CTRL) == 0) {
+            input.pause_key();
+        }
+        return;
     }
+    input.key_down(key_id, pc_key_for(event.keysym), event.repeat != 0, at_ms);
 }
 
 }  // namespace coilix

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/pc_key_buffer.h"
+#include "platform/key_input.h"
 #include "platform/platform.h"
 
 namespace coilix {
@@ -21,8 +21,12 @@ std::optional<KeyPress> pc_key_for(const SDL_Keysym& keysym);
 // sees them.
 bool is_fullscreen_toggle(const SDL_Keysym& keysym);
 
-// Puts the key of a key-down event (first press or auto-repeat) into the
-// buffer. Key-up events and keys that type nothing leave it alone.
-void type_key(const SDL_KeyboardEvent& event, PcKeyBuffer& buffer);
+// Print Screen, which the PC's BIOS handled itself: the game never sees it.
+bool is_print_screen(const SDL_Keysym& keysym);
+
+// Hands a key event to the keyboard, at game time at_ms: presses, the
+// desktop's repeats and releases, the Pause key (Ctrl+Pause is Break, which
+// the game ignored). Keys are told apart by their position.
+void type_key(const SDL_KeyboardEvent& event, KeyInput& input, double at_ms);
 
 }  // namespace coilix

@@ -13,10 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/screenshot_file.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -94,10 +98,12 @@ class SdlPlatform final : public Platform {
           window_(std::move(window)),
           script_(options.script),
           epoch_s_(options.epoch_s),
+          recorder_(options.recorder),
           data_folder_(options.data_folder),
           window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
-          sound_(options.settings.sound) {}
+          sound_(options.settings.sound),
+          input_(options.settings.input.key_repeat) {}
 
     ~SdlPlatform() override { keep_window_state(); }
     SdlPlatform(const SdlPlatform&) = delete;
@@ -124,13 +130,20 @@ class SdlPlatform final : public Platform {
         if (quit_) {
             return false;
         }
-        if (!wait_until(deadline)) {
+        const double end_ms = game_ms_ + static_cast<double>(std::max(delay_ms, 0));
+        span_ = GameSpan{start, held_for_, game_ms_, end_ms};
+        const bool waited = wait_until(deadline);
+        span_.reset();
+        if (!waited) {
             return false;
         }
         last_deadline_ = deadline;
         last_wait_end_ = Clock::now();
         on_schedule_ = true;
-        game_ms_ += std::max(delay_ms, 0);
+        // Keys that came during the wait are seen first now, so that is their
+        // time, in the recording as in a replay of it.
+        game_ms_ = end_ms;
+        take_keys();
         return true;
     }
 
@@ -145,8 +158,8 @@ class SdlPlatform final : public Platform {
 
     bool key_waiting() override {
         handle_pending_events();
-        feed_script();
-        return !quit_ && !keys_.empty();
+        take_keys();
+        return !quit_ && !input_.empty();
     }
 
     std::optional<KeyPress> read_key() override {
@@ -155,9 +168,10 @@ class SdlPlatform final : public Platform {
         const Clock::duration held_before = held_for_;
         const double start_game_ms = game_ms_;
         handle_pending_events();
-        feed_script();
+        take_keys();
         bool waited_for_keyboard = false;
-        while (!quit_ && keys_.empty()) {
+        span_ = GameSpan{start, held_before, start_game_ms, std::numeric_limits<double>::max()};
+        while (!quit_ && input_.empty()) {
             if (script_ && !script_->keys.empty()) {
                 const double next_ms = static_cast<double>(script_->keys.front().time_ms);
                 const auto due =
@@ -171,21 +185,29 @@ class SdlPlatform final : public Platform {
             } else {
                 waited_for_keyboard = true;
                 wait_for_event();
+                input_.advance_to(game_now_ms());
             }
         }
+        span_.reset();
         if (waited_for_keyboard) {
-            game_ms_ += Millis(Clock::now() - start - (held_for_ - held_before)).count();
+            // Whole milliseconds, and at least one: a key that had to be
+            // waited for is never due at a time the game already looked at,
+            // so that a replay of the recording finds it where this run did.
+            const double waited_ms =
+                Millis(Clock::now() - start - (held_for_ - held_before)).count();
+            game_ms_ = start_game_ms + std::max(1.0, std::round(waited_ms));
         }
+        take_keys();
         if (quit_) {
             return std::nullopt;
         }
-        return keys_.pop();
+        return input_.pop();
     }
 
     bool quit_requested() const override { return quit_; }
 
     std::int64_t clock_seconds() override {
-        if (script_) {
+        if (script_ || recorder_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
         }
         return static_cast<std::int64_t>(std::time(nullptr));
@@ -226,8 +248,68 @@ class SdlPlatform final : public Platform {
         }
         while (!script_->keys.empty() &&
                static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
-            keys_.push(script_->keys.front().key);
+            input_.enter(script_->keys.front().key);
             script_->keys.pop_front();
+        }
+    }
+
+    // Brings the keyboard up to the game's time: the held key's repeats due
+    // by now and the scripted keys.
+    void take_keys() {
+        input_.advance_to(game_ms_);
+        feed_script();
+        const std::vector<KeyPress> entered = input_.take_entered();
+        if (recorder_) {
+            for (const KeyPress key : entered) {
+                recorder_->record(std::llround(game_ms_), key);
+            }
+        }
+    }
+
+    // The game time that the present moment counts as: inside a wait, as
+    // far into it as real time has gone; between waits, the game's time.
+    double game_now_ms() const {
+        if (!span_) {
+            return game_ms_;
+        }
+        Clock::duration held = held_for_ - span_->held_before;
+        if (holding_) {
+            held += Clock::now() - hold_began_;
+        }
+        const double passed_ms = Millis(Clock::now() - span_->start - held).count();
+        return std::clamp(span_->start_ms + std::max(passed_ms, 0.0), span_->start_ms,
+                          span_->end_ms);
+    }
+
+    // Print Screen: the screen the game last handed over, which is the one
+    // the player sees.
+    void save_screen() {
+        const std::string said = save_screenshot(
+            pending_frame_, screenshot_folder(std::getenv("XDG_PICTURES_DIR"), data_folder_),
+            std::time(nullptr));
+        std::fprintf(stderr, "coilix: %s\n", said.c_str());
+    }
+
+    void key_event(const SDL_KeyboardEvent& event) {
+        if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.keysym)) {
+            if (event.repeat == 0) {
+                window_->toggle_fullscreen();
+            }
+            return;
+        }
+        if (is_print_screen(event.keysym)) {
+            if (event.type == SDL_KEYDOWN && event.repeat == 0) {
+                save_screen();
+            }
+            return;
+        }
+        if (!real_keyboard()) {
+            return;
+        }
+        const bool was_paused = input_.paused();
+        type_key(event, input_, game_now_ms());
+        if (input_.paused() != was_paused) {
+            window_->show_paused(input_.paused());
         }
     }
 
@@ -255,13 +337,8 @@ class SdlPlatform final : public Platform {
                 draw_pending_ = true;
                 break;
             case SDL_KEYDOWN:
-                if (is_fullscreen_toggle(event.key.keysym)) {
-                    if (event.key.repeat == 0) {
-                        window_->toggle_fullscreen();
-                    }
-                } else if (real_keyboard()) {
-                    type_key(event.key, keys_);
-                }
+            case SDL_KEYUP:
+                key_event(event.key);
                 break;
             default:
                 break;
@@ -308,16 +385,20 @@ class SdlPlatform final : public Platform {
         }
     }
 
-    bool held() const { return focus_.pause_when_inactive && !has_focus_ && !quit_; }
+    bool held() const {
+        return ((focus_.pause_when_inactive && !has_focus_) || input_.paused()) && !quit_;
+    }
 
-    // Holds the game while another window has the focus, as the Pause key
-    // does: no game time passes and the tone is silent, while the window
-    // still answers (redraws, fullscreen, closing).
+    // Holds the game on the Pause key, and while another window has the
+    // focus if the player asked for that: no game time passes and the tone
+    // is silent, while the window still answers (redraws, fullscreen,
+    // closing, the key that ends the pause).
     void hold_while_inactive() {
         if (!held()) {
             return;
         }
-        const Clock::time_point began = Clock::now();
+        hold_began_ = Clock::now();
+        holding_ = true;
         if (sounding_hz_ != 0) {
             speaker().stop_tone(game_ms_);
         }
@@ -328,7 +409,8 @@ class SdlPlatform final : public Platform {
                 handle_event(event);
             }
         }
-        held_for_ += Clock::now() - began;
+        holding_ = false;
+        held_for_ += Clock::now() - hold_began_;
         if (sounding_hz_ != 0 && !quit_) {
             speaker().start_tone(sounding_hz_, game_ms_);
         }
@@ -339,12 +421,22 @@ class SdlPlatform final : public Platform {
         handle_pending_events();
         hold_while_inactive();
         draw_if_pending();
-        if (quit_ || !keys_.empty()) {
+        if (quit_ || !input_.empty()) {
             return;
         }
         SDL_Event event;
-        if (SDL_WaitEvent(&event) != 0) {
-            handle_event(event);
+        const std::optional<double> repeat_ms = input_.next_repeat_ms();
+        if (!repeat_ms) {
+            if (SDL_WaitEvent(&event) != 0) {
+                handle_event(event);
+            }
+        } else {
+            // A held key repeats while the game waits for a key: wake for it.
+            const double left_ms = std::ceil(*repeat_ms - game_now_ms());
+            if (left_ms >= 1.0 &&
+                SDL_WaitEventTimeout(&event, static_cast<int>(std::min(left_ms, 1.0e6))) != 0) {
+                handle_event(event);
+            }
         }
         handle_pending_events();
     }
@@ -383,18 +475,30 @@ class SdlPlatform final : public Platform {
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<SdlSpeaker> speaker_{};
-    PcKeyBuffer keys_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
+    std::shared_ptr<KeyRecorder> recorder_{};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
     SoundSettings sound_{};
+    KeyInput input_{};
     // Until the window manager says otherwise: a window without one, or one
     // that opened behind another, still plays as it always did.
     bool has_focus_{true};
-    // Real time the game was held for lack of focus; game time skips it.
+    // Real time the game was held (Pause, lack of focus); game time skips it.
     Clock::duration held_for_{};
+    bool holding_{false};
+    Clock::time_point hold_began_{};
+    // A stretch of real time the game is waiting through, and the game time
+    // it covers, so that a key event inside it gets its game time.
+    struct GameSpan {
+        Clock::time_point start{};
+        Clock::duration held_before{};
+        double start_ms{0.0};
+        double end_ms{0.0};
+    };
+    std::optional<GameSpan> span_{};
     int sounding_hz_{0};   // the tone the game has on, 0 for none
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};

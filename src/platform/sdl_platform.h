@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/key_recorder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -17,8 +18,11 @@ struct WindowOptions {
     // A replay: scripted keys enter the buffer at their game time; the real
     // keyboard takes over once the script is used up.
     std::optional<KeyScript> script{};
-    // With a script, the clock reads epoch_s + game seconds, as headless does.
+    // With a script or a recording, the clock reads epoch_s + game seconds,
+    // as headless does, so that the replay draws the same random numbers.
     std::int64_t epoch_s{0};
+    // Where the game is recorded as it is played; none: not recorded.
+    std::shared_ptr<KeyRecorder> recorder{};
     // Where clx.dat and the other saved files live.
     DataFolder data_folder{};
     // Where the window's size and place are kept between runs; none: the

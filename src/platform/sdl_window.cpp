@@ -10,6 +10,7 @@ namespace coilix {
 namespace {
 
 constexpr char WINDOW_TITLE[] = "Coilix";
+constexpr char PAUSED_WINDOW_TITLE[] = "Coilix - Paused";
 constexpr int MIN_WINDOW_W = 320;
 constexpr int MIN_WINDOW_H = 240;
 // Room for the title bar and frame that the window manager adds.
@@ -377,6 +378,10 @@ WindowState SdlWindow::state() const {
     state.display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
     state.fullscreen = fullscreen_.active();
     return state;
+}
+
+void SdlWindow::show_paused(bool paused) {
+    SDL_SetWindowTitle(window_, paused ? PAUSED_WINDOW_TITLE : WINDOW_TITLE);
 }
 
 void SdlWindow::toggle_fullscreen() {

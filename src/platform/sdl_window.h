@@ -48,6 +48,8 @@ class SdlWindow {
     void targets_lost();
     void device_lost();
     void toggle_fullscreen();
+    // The title bar says so while the program stands still on the Pause key.
+    void show_paused(bool paused);
     // Where fullscreen cannot be had, the window stays and one line on
     // standard error says why.
     void set_fullscreen(bool fullscreen);

@@ -58,7 +58,7 @@ std::string on_off(bool value) {
 }
 
 // Every setting, in the order the example file lists them.
-const std::array<Setting, 11> SETTINGS{{
+const std::array<Setting, 13> SETTINGS{{
     {{"scale", "sharp | integer | smooth",
       "sharp: crisp, even pixels; integer: whole multiples only, never blended, "
       "black bars; smooth: soft"},
@@ -153,6 +153,26 @@ const std::array<Setting, 11> SETTINGS{{
          return value.has_value();
      },
      [](const Settings& s) { return yes_no(s.focus.remember_window); }},
+    {{"key_repeat", "pc | desktop",
+      "pc: a held key repeats as on the PC, 10.9 a second after half a second; "
+      "desktop: at the desktop's own rate"},
+     [](Settings& s, std::string_view v) {
+         if (v == "pc" || v == "desktop") {
+             s.input.key_repeat = v == "pc" ? KeyRepeat::pc : KeyRepeat::desktop;
+             return true;
+         }
+         return false;
+     },
+     [](const Settings& s) -> std::string {
+         return s.input.key_repeat == KeyRepeat::pc ? "pc" : "desktop";
+     }},
+    {{"gamepad", "yes | no", "play with a gamepad: d-pad or left stick, A, B, X, Y, shoulders"},
+     [](Settings& s, std::string_view v) {
+         const auto value = switch_value(v);
+         s.input.gamepad = value.value_or(s.input.gamepad);
+         return value.has_value();
+     },
+     [](const Settings& s) { return yes_no(s.input.gamepad); }},
 }};
 
 const std::array<SettingInfo, SETTINGS.size()> INFOS = [] {

@@ -40,10 +40,20 @@ struct FocusSettings {
     bool remember_window{true};
 };
 
+// Who repeats a held key: the PC's keyboard controller, at its own rate, or
+// the desktop, at whatever rate the player has set there.
+enum class KeyRepeat { pc, desktop };
+
+struct InputSettings {
+    KeyRepeat key_repeat{KeyRepeat::pc};
+    bool gamepad{true};
+};
+
 struct Settings {
     DisplaySettings display{};
     SoundSettings sound{};
     FocusSettings focus{};
+    InputSettings input{};
 };
 
 // One setting as the file and the command line name it.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The calls between the game's web backend and the page's own script
-// (web/coilix.js, the object `CoilixHost`). Only the web backend includes it.
+// (web/host.js, the object `CoilixHost`). Only the web backend includes it.
 
 #include <cstdint>
 

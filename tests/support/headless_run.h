@@ -136,6 +136,8 @@ class HeadlessRun {
     // A step in the child right before the program starts (umask, limits).
     void before_start(std::function<void()> step) { before_start_ = std::move(step); }
 
+    static std::string text_of(const std::filesystem::path& path) { return read_text(path); }
+
   private:
     static std::string read_text(const std::filesystem::path& path) {
         std::ifstream in(path);

@@ -155,7 +155,7 @@ test('key scripts replay on the canvas pixel for pixel, with the native tone log
   }
 });
 
-test('a victory is kept in the browser: after a reload the table shows it', { todo: 'flaky: the scores do not always survive the reload (issue 15 stays open)' }, async () => {
+test('a victory is kept in the browser: after a reload the table shows it', async () => {
   const dir = tempDir();
   const victory = scriptHeader('victory.keys');
   const table = scriptHeader('high_scores.keys');
@@ -169,20 +169,48 @@ test('a victory is kept in the browser: after a reload the table shows it', { to
   assertSameRun(native, web, table);
 });
 
-test('a save the browser refuses keeps the old scores', { todo: 'flaky: the scores do not always survive the reload (issue 15 stays open)' }, async () => {
+test('a save the browser refuses keeps the old scores', async () => {
   const victory = scriptHeader('victory.keys');
   const table = scriptHeader('high_scores.keys');
   const native = nativeRun(table, tempDir());  // no clx.dat at all
 
   const page = await freshPage();
+  // The browser's storage is full: IndexedDB refuses every write.
   await page.evaluateOnNewDocument(() => {
-    window.addEventListener('DOMContentLoaded', () => { CoilixHost.failSaves = true; });
+    IDBObjectStore.prototype.put = function put() {
+      throw new DOMException('the storage is full', 'QuotaExceededError');
+    };
   });
   assert.equal((await browserRun(page, victory)).status, 0);
   const context = page.browserContext();
   const second = await freshPage(context);
   const web = await browserRun(second, table);
   await context.close();
+  assertSameRun(native, web, table);
+});
+
+test('scores that an earlier page stored without permissions are shown again', async () => {
+  const dir = tempDir();
+  const table = scriptHeader('high_scores.keys');
+  nativeRun(scriptHeader('victory.keys'), dir);
+  const native = nativeRun(table, dir);
+  const saved = Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
+
+  const page = await freshPage();
+  assert.equal((await browserRun(page, table)).status, 0);  // the page makes its database
+  await page.evaluate((bytes) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open('/coilix');
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const store = opened.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const entry = { timestamp: new Date(), mode: 0o100000, contents: new Uint8Array(bytes) };
+      const put = store.put(entry, '/coilix/clx.dat');
+      put.onsuccess = resolve;
+      put.onerror = () => reject(put.error);
+    };
+  }), saved);
+  const web = await browserRun(page, table);
+  await page.browserContext().close();
   assertSameRun(native, web, table);
 });
 

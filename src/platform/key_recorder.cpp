@@ -1,0 +1,55 @@
+#include "platform/key_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/key_script.h"
+
+namespace coilix {
+
+std::unique_ptr<KeyRecorder> KeyRecorder::open(const std::string& path, std::int64_t epoch_s,
+                                               std::string& error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = "cannot record to " + path + ": it is a directory";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        error = "cannot record to " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(file, path));
+    recorder->write_line("# epoch " + std::to_string(epoch_s) + "\n");
+    if (recorder->file_ == nullptr) {
+        error = "cannot record to " + path;
+        return nullptr;
+    }
+    return recorder;
+}
+
+KeyRecorder::~KeyRecorder() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void KeyRecorder::record(std::int64_t time_ms, KeyPress key) {
+    write_line(std::to_string(time_ms) + " " + key_script_name(key) + "\n");
+}
+
+void KeyRecorder::write_line(const std::string& line) {
+    if (file_ == nullptr) {
+        return;
+    }
+    if (std::fputs(line.c_str(), file_) == EOF || std::fflush(file_) != 0) {
+        std::fprintf(stderr, "coilix: the recording %s stops here: %s\n", path_.c_str(),
+                     std::strerror(errno));
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+}  // namespace coilix

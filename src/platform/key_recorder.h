@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace coilix {
+
+// Writes a game as it is played, in the key-script format that --script
+// reads: the clock's start on the first line, then every key that entered
+// the keyboard buffer with the game time it did so at. Each line goes to the
+// file at once, so a crash or a closed window keeps the game so far.
+class KeyRecorder {
+  public:
+    // Empty, with error set to a line naming the file and why, when it
+    // cannot be written.
+    static std::unique_ptr<KeyRecorder> open(const std::string& path, std::int64_t epoch_s,
+                                             std::string& error);
+    ~KeyRecorder();
+    KeyRecorder(const KeyRecorder&) = delete;
+    KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+    // A write that fails stops the recording and says so once on standard
+    // error; the game goes on.
+    void record(std::int64_t time_ms, KeyPress key);
+
+  private:
+    KeyRecorder(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    void write_line(const std::string& line);
+
+    std::FILE* file_{nullptr};
+    std::string path_{};
+};
+
+}  // namespace coilix

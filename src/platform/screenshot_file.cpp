@@ -1,0 +1,61 @@
+#include "platform/screenshot_file.h"
+
+#include <array>
+#include <system_error>
+
+#include "platform/screen_file.h"
+
+namespace coilix {
+
+namespace {
+
+// More pictures than this in one second are not a person pressing a key.
+constexpr int MOST_SHOTS_A_SECOND = 100;
+
+std::string time_stamp(std::time_t taken_at) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &taken_at);
+#else
+    localtime_r(&taken_at, &local);
+#endif
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%d-%H%M%S", &local);
+    return text.data();
+}
+
+}  // namespace
+
+std::filesystem::path screenshot_folder(const char* xdg_pictures_dir, const DataFolder& data) {
+    if (xdg_pictures_dir != nullptr) {
+        const std::filesystem::path pictures(xdg_pictures_dir);
+        if (pictures.is_absolute()) {
+            return pictures;
+        }
+    }
+    return data.is_current_directory() ? std::filesystem::path(".") : data.folder();
+}
+
+std::string save_screenshot(const FrameBuffer& frame, const std::filesystem::path& folder,
+                            std::time_t taken_at) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return "the screen is not saved: cannot make " + folder.string() + ": " + error.message();
+    }
+    const std::string stem = "coilix-" + time_stamp(taken_at);
+    for (int n = 1; n <= MOST_SHOTS_A_SECOND; ++n) {
+        const std::filesystem::path path =
+            folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+            continue;
+        }
+        if (!write_screen_file(path.string(), frame)) {
+            return "the screen is not saved: cannot write " + path.string();
+        }
+        return "screen saved to " + path.string();
+    }
+    return "the screen is not saved: too many pictures this second in " + folder.string();
+}
+
+}  // namespace coilix

@@ -1,0 +1,67 @@
+// The recording: what it writes is a key script that reads back as the same
+// keys at the same times, line by line as the game goes.
+#include "platform/key_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "platform/key_script.h"
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+// Every (scan code, character) pair the buffer can hold has a name that the
+// script reader turns back into the same pair.
+TEST(KeyRecorder, EveryKeyNameReadsBackAsTheSameKey) {
+    std::string script;
+    for (int scan = 0; scan < 256; ++scan) {
+        for (int chr = 0; chr < 256; ++chr) {
+            const KeyPress key{static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(chr)};
+            script += "0 " + key_script_name(key) + "\n";
+        }
+    }
+    auto parsed = parse_key_script(script);
+    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<ScriptError>(parsed).message;
+    const KeyScript& keys = std::get<KeyScript>(parsed);
+    ASSERT_EQ(keys.keys.size(), 65536U);
+    for (std::size_t i = 0; i < keys.keys.size(); ++i) {
+        EXPECT_EQ(keys.keys[i].key.scan_code, i / 256) << i;
+        EXPECT_EQ(keys.keys[i].key.char_code, i % 256) << i;
+    }
+    // The names a person would write, where there is one.
+    EXPECT_EQ(key_script_name({72, 0}), "up");
+    EXPECT_EQ(key_script_name({38, 'l'}), "l");
+    EXPECT_EQ(key_script_name({28, 13}), "enter");
+}
+
+TEST(KeyRecorder, EachKeyIsInTheFileAtOnceAfterTheEpochLine) {
+    testing::HeadlessRun dir;
+    const std::string path = (dir.dir() / "game.txt").string();
+    std::string error;
+    auto recorder = KeyRecorder::open(path, 1'700'000'000, error);
+    ASSERT_TRUE(recorder) << error;
+    recorder->record(0, {28, 13});
+    recorder->record(1234, {72, 0});
+    // Still open, as after a crash: the lines are there already.
+    const std::string text = testing::HeadlessRun::text_of(path);
+    EXPECT_EQ(text, "# epoch 1700000000\n0 enter\n1234 up\n");
+    auto parsed = parse_key_script(text);
+    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed));
+    EXPECT_EQ(std::get<KeyScript>(parsed).epoch_s, 1'700'000'000);
+    EXPECT_EQ(std::get<KeyScript>(parsed).keys.size(), 2U);
+}
+
+TEST(KeyRecorder, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    testing::HeadlessRun dir;
+    std::string error;
+    EXPECT_FALSE(KeyRecorder::open((dir.dir() / "no" / "such" / "x.txt").string(), 0, error));
+    EXPECT_NE(error.find("no/such/x.txt: No such file"), std::string::npos) << error;
+    EXPECT_FALSE(KeyRecorder::open(dir.dir().string(), 0, error));
+    EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace coilix
