@@ -360,7 +360,14 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         return 1;
     }
     auto game = std::make_unique<coilix::Game>(*platform);
-    return coilix::run_program(*game);
+    const int status = coilix::run_program(*game);
+    // The game has ended as for a closed window (a name being typed is
+    // saved); that the window was taken away is still an error.
+    if (const std::string failure = platform->failure(); !failure.empty()) {
+        std::cerr << "coilix: " << failure << "\n";
+        return 1;
+    }
+    return status;
 #else
     (void)options;
     (void)script;

@@ -61,6 +61,10 @@ TEST(KeyRecorder, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_NE(error.find("no/such/x.txt: No such file"), std::string::npos) << error;
     EXPECT_FALSE(KeyRecorder::open(dir.dir().string(), 0, error));
     EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(KeyRecorder::open("/dev/full", 0, error));
+        EXPECT_NE(error.find("/dev/full: No space left"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -383,8 +383,9 @@ TEST(SdlScreenGeometry, PictureSpanIsExactlyThePixelsThatShowARun) {
             const PixelSpan span = picture_span(samples, run[0], run[1]);
             for (int i = 0; i < out; ++i) {
                 const AxisSample& s = samples[static_cast<std::size_t>(i)];
-                const bool shows = (s.first >= run[0] && s.first < run[1]) ||
-                                   (s.second_weight != 0 && s.second >= run[0] && s.second < run[1]);
+                const bool shows =
+                    (s.first >= run[0] && s.first < run[1]) ||
+                    (s.second_weight != 0 && s.second >= run[0] && s.second < run[1]);
                 ASSERT_EQ(shows, i >= span.first && i < span.end)
                     << out << " rows " << run[0] << ".." << run[1] << " pixel " << i;
             }
@@ -398,6 +399,30 @@ TEST(SdlScreenGeometry, FirstWindowIsThreeTimesWhenTheScreenHasRoom) {
     EXPECT_EQ(initial_window_size(1366, 700).h, 480);
     EXPECT_EQ(initial_window_size(800, 560).w, 640);
     EXPECT_EQ(initial_window_size(300, 200).w, 320);
+}
+
+TEST(SdlScreenGeometry, LargestWindowCoversTheDisplaysAndNeverOverflows) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> displays;
+        int w;
+        int h;
+    };
+    const std::vector<Case> cases{
+        {"one display", {{0, 0, 1920, 1200}}, 1920, 1200},
+        {"two side by side", {{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}}, 4480, 1440},
+        {"one left of the origin", {{-1280, 0, 1280, 1024}, {0, 200, 1920, 1080}}, 3200, 1280},
+        {"a wall of displays", {{0, 0, 15360, 8640}, {15360, 0, 15360, 8640}}, 16384, 8640},
+        {"smaller than the screen itself", {{0, 0, 200, 100}}, 320, 240},
+        {"none known", {}, 16384, 16384},
+    };
+    for (const Case& c : cases) {
+        const WindowSize largest = largest_window_size(c.displays);
+        EXPECT_EQ(largest.w, c.w) << c.name;
+        EXPECT_EQ(largest.h, c.h) << c.name;
+        // What SDL allocates for a window that size still fits its int.
+        EXPECT_LE(static_cast<long long>(largest.w) * largest.h * 4, 1LL << 31) << c.name;
+    }
 }
 
 }  // namespace

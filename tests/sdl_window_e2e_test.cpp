@@ -25,6 +25,7 @@
 #include "platform/sdl_screen_geometry.h"
 #include "platform/window_icon.h"
 #include "platform/window_state.h"
+#include "scores_fixtures.h"
 #include "state/high_score_table.h"
 #include "support/headless_run.h"
 
@@ -842,42 +843,52 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
     }
 }
 
-// The Pause key in a round: the snake stands still, the title bar says so,
-// and the next key press lets the round go on.
+// The Pause key in a round, played live or replayed: the snake stands still,
+// the title bar says so, and the next key press lets the round go on.
 TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
     std::string missing;
     if (tools_missing(missing)) {
         GTEST_SKIP() << missing << " is not installed";
     }
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    testing::HeadlessRun game_dir;
-    const pid_t game = start_game(display, game_dir, {});
-    ASSERT_GT(game, 0);
-    Reaper reaper{game};
-    const std::string window = find_game_window(display);
-    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
-    display.run("xdotool windowfocus --sync " + window);
-    display.run("xdotool key Return");
-    std::this_thread::sleep_for(1500ms);
-    display.run("xdotool key Pause");
-    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - Paused$'"), "")
-        << "the title bar never said Paused";
-    const std::optional<Capture> first = capture_window(display, window);
-    std::this_thread::sleep_for(1500ms);
-    const std::optional<Capture> second = capture_window(display, window);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(differing_pixels(seen_screen(*first), seen_screen(*second)), 0)
-        << "the round went on during the pause";
+    for (const bool replay : {false, true}) {
+        const std::string name = replay ? "in a replay" : "live";
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        testing::HeadlessRun game_dir;
+        // The replay starts the round itself and holds the keyboard for a minute.
+        const std::string script = "0 enter\n60000 esc\n";
+        game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        const pid_t game = start_game(display, game_dir,
+                                      replay ? std::vector<std::string>{"--script", "replay.txt"}
+                                             : std::vector<std::string>{});
+        ASSERT_GT(game, 0);
+        Reaper reaper{game};
+        const std::string window = find_game_window(display);
+        ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+        display.run("xdotool windowfocus --sync " + window);
+        if (!replay) {
+            display.run("xdotool key Return");
+        }
+        std::this_thread::sleep_for(1500ms);
+        display.run("xdotool key Pause");
+        ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - Paused$'"), "")
+            << name << ": the title bar never said Paused";
+        const std::optional<Capture> first = capture_window(display, window);
+        std::this_thread::sleep_for(1500ms);
+        const std::optional<Capture> second = capture_window(display, window);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(differing_pixels(seen_screen(*first), seen_screen(*second)), 0)
+            << name << ": the round went on during the pause";
 
-    display.run("xdotool key space");
-    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
-        << "the title bar still says Paused";
-    std::this_thread::sleep_for(1000ms);
-    const std::optional<Capture> third = capture_window(display, window);
-    ASSERT_TRUE(third);
-    EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
-        << "the round did not go on after the pause";
+        display.run("xdotool key space");
+        ASSERT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
+            << name << ": the title bar still says Paused";
+        std::this_thread::sleep_for(1000ms);
+        const std::optional<Capture> third = capture_window(display, window);
+        ASSERT_TRUE(third);
+        EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
+            << name << ": the round did not go on after the pause";
+    }
 }
 
 // The lines of a recording after its epoch line, as (ms, key name).
@@ -1052,6 +1063,88 @@ TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {
     const std::string text = run.error_text();
     EXPECT_NE(text.find("coilix: cannot open a window: "), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+TEST(SdlWindowEndToEnd, AWindowResizedPastEveryDisplayShrinksBackAndPlaysOn) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer next_level = reference.run("0 l\n").end_screen;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+
+    // Past about 23000 pixels a side SDL's framebuffer size overflows; the
+    // sanitizers stop the program there if it ever draws at that size.
+    display.run("xdotool windowmove --sync " + window + " 0 0");
+    display.run("xdotool windowsize " + window + " 23000 23000");
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key l");
+    int difference = 0;
+    EXPECT_TRUE(wait_for_screen(display, window, next_level, 1920, 1200, difference))
+        << "the window did not come back at the display's size with the next level; " << difference
+        << " pixels differed; " << game_dir.error_text();
+
+    display.run("xdotool key q");
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the program did not end after Q";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 0) << game_dir.error_text();
+}
+
+TEST(SdlWindowEndToEnd, ALostDisplayKeepsTheTypedNameWithOneLineAndStatusOne) {
+    std::string missing;
+    if (tools_missing(missing) || !has_tool("xkill")) {
+        GTEST_SKIP() << (missing.empty() ? "xkill" : missing) << " is not installed";
+    }
+    // Every level-1 score below zero: a round ended at once enters the table.
+    HighScoreTable below_zero;
+    for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
+        for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+            testing::put_entry(below_zero, level, place, testing::written_entry("x", -1));
+        }
+    }
+    const std::string script = "0 p\n1000 esc\n2500 A\n2600 l\n";
+    testing::HeadlessRun reference;
+    reference.put_file("clx.dat", testing::bytes_of(below_zero));
+    const FrameBuffer typing = reference.run(script).end_screen;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    game_dir.put_file("clx.dat", testing::bytes_of(below_zero));
+    game_dir.put_file("script.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+    const pid_t game = start_game(display, game_dir, {"--script", "script.txt"});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    int difference = 0;
+    ASSERT_TRUE(wait_for_screen(display, window, typing, 960, 720, difference))
+        << "the name was never typed; " << difference << " pixels differed";
+
+    // Another client ends the game's connection to the display.
+    display.run("xkill -id " + window);
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the program did not end without its display";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 1);
+    const std::string text = game_dir.error_text();
+    EXPECT_EQ(text, "coilix: the connection to the display was lost\n");
+    const auto saved = testing::file_bytes(game_dir.dir() / "clx.dat");
+    ASSERT_TRUE(saved);
+    HighScoreTable table;
+    ASSERT_EQ(saved->size(), table.bytes.size());
+    std::copy(saved->begin(), saved->end(), table.bytes.begin());
+    EXPECT_EQ(testing::entry_of(table, 1, 0), testing::written_entry("Al", 0));
 }
 
 }  // namespace

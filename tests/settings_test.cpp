@@ -215,6 +215,14 @@ TEST(SettingsOptions, BadOptionsEndWithStatusTwo) {
         {{"--config", "missing.ini"}, "coilix: missing.ini: no such file"},
         {{"--headless", "--scale", "integer"},
          "coilix: --config, --record and the settings do not go with --headless"},
+        {{"--key-repeat", "bios"}, "coilix: key_repeat must be pc | desktop, not \"bios\""},
+        {{"--record"}, "coilix: --record needs a file"},
+        {{"--headless", "--record", "game.txt"},
+         "coilix: --config, --record and the settings do not go with --headless"},
+        // A recording that cannot be written stops the program before the
+        // window opens: a game played unrecorded by mistake is lost.
+        {{"--record", "no/such/game.txt"},
+         "coilix: cannot record to no/such/game.txt: No such file or directory"},
     };
     for (const OptionCase& c : cases) {
         testing::HeadlessRun run;

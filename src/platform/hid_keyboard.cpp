@@ -17,9 +17,9 @@ struct PrintableKey {
 };
 
 constexpr std::array<PrintableKey, 22> PRINTABLE_KEYS{{
-    {30, '1'}, {31, '2'},  {32, '3'}, {33, '4'},  {34, '5'}, {35, '6'}, {36, '7'}, {37, '8'},
-    {38, '9'}, {39, '0'},  {44, ' '}, {45, '-'},  {46, '='}, {47, '['}, {48, ']'}, {49, '\\'},
-    {51, ';'}, {52, '\''}, {53, '`'}, {54, ','},  {55, '.'}, {56, '/'},
+    {30, '1'}, {31, '2'},  {32, '3'}, {33, '4'}, {34, '5'}, {35, '6'}, {36, '7'}, {37, '8'},
+    {38, '9'}, {39, '0'},  {44, ' '}, {45, '-'}, {46, '='}, {47, '['}, {48, ']'}, {49, '\\'},
+    {51, ';'}, {52, '\''}, {53, '`'}, {54, ','}, {55, '.'}, {56, '/'},
 }};
 
 // Keys that give a fixed pair whatever the modifiers (but Ctrl, see below).
@@ -40,12 +40,12 @@ constexpr std::array<FixedKey, 21> FIXED_KEYS{{
     {87, {78, '+'}},
     // The grey cursor block has no character, whatever Num Lock says.
     {74, {scan::HOME, 0}},
-    {82, {scan::UP, 0}},
+    {hid::UP, {scan::UP, 0}},
     {75, {scan::PAGE_UP, 0}},
-    {80, {scan::LEFT, 0}},
-    {79, {scan::RIGHT, 0}},
+    {hid::LEFT, {scan::LEFT, 0}},
+    {hid::RIGHT, {scan::RIGHT, 0}},
     {77, {scan::END, 0}},
-    {81, {scan::DOWN, 0}},
+    {hid::DOWN, {scan::DOWN, 0}},
     {78, {scan::PAGE_DOWN, 0}},
     {73, {scan::INSERT, 0}},
     {76, {scan::DELETE, 0}},

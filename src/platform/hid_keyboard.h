@@ -20,6 +20,10 @@ inline constexpr int F1 = 58;
 inline constexpr int F10 = 67;
 inline constexpr int F11 = 68;
 inline constexpr int F12 = 69;
+inline constexpr int RIGHT = 79;
+inline constexpr int LEFT = 80;
+inline constexpr int DOWN = 81;
+inline constexpr int UP = 82;
 inline constexpr int KEYPAD_ENTER = 88;
 }  // namespace hid
 

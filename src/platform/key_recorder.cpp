@@ -21,12 +21,13 @@ std::unique_ptr<KeyRecorder> KeyRecorder::open(const std::string& path, std::int
         error = "cannot record to " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(file, path));
-    recorder->write_line("# epoch " + std::to_string(epoch_s) + "\n");
-    if (recorder->file_ == nullptr) {
-        error = "cannot record to " + path;
+    const std::string first_line = "# epoch " + std::to_string(epoch_s) + "\n";
+    if (std::fputs(first_line.c_str(), file) == EOF || std::fflush(file) != 0) {
+        error = "cannot record to " + path + ": " + std::strerror(errno);
+        std::fclose(file);
         return nullptr;
     }
+    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(file, path));
     return recorder;
 }
 

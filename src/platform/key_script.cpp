@@ -2,11 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/pc_keyboard.h"
@@ -101,6 +101,10 @@ std::string quoted_line(std::string_view line) {
     return quoted;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -145,12 +149,14 @@ std::string key_script_name(KeyPress key) {
 
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
     KeyScript script;
-    std::istringstream lines(text);
-    std::string raw_line;
     int line_number = 0;
     std::int64_t last_ms = 0;
     constexpr std::int64_t MAX_MS = 1'000'000'000'000;
-    while (std::getline(lines, raw_line)) {
+    std::string_view unread = text;
+    while (!unread.empty()) {
+        const std::size_t end = unread.find('\n');
+        const std::string_view raw_line = unread.substr(0, end);
+        unread.remove_prefix(end == std::string_view::npos ? unread.size() : end + 1);
         ++line_number;
         const std::string_view line = trim(raw_line);
         const auto fail = [&](std::string_view why) {
@@ -199,7 +205,7 @@ std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
     if (std::filesystem::is_directory(path, ignored)) {
         return ScriptError{"cannot read script " + path + ": it is a directory"};
     }
-    std::ifstream file(path, std::ios::binary);
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }
@@ -209,15 +215,15 @@ std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
         // instead of filling the memory.
         std::string content;
         std::array<char, 65536> piece{};
-        while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
-            const auto got = static_cast<std::size_t>(file.gcount());
+        std::size_t got = 0;
+        while ((got = std::fread(piece.data(), 1, piece.size(), file.get())) > 0) {
             if (content.size() + got > MAX_SCRIPT_BYTES) {
                 return ScriptError{"script " + path + " is larger than " +
                                    std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB"};
             }
             content.append(piece.data(), got);
         }
-        if (file.bad()) {
+        if (std::ferror(file.get()) != 0) {
             return ScriptError{"cannot read script " + path};
         }
         return parse_key_script(content);

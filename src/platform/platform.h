@@ -67,6 +67,11 @@ class Platform {
     // A line input takes what was typed so far as if Enter had been pressed.
     virtual bool quit_requested() const = 0;
 
+    // Why the run ended against the player's will (the display went away),
+    // for one line on standard error and exit status 1; empty when it ended
+    // as the player chose.
+    virtual std::string failure() const { return {}; }
+
     // Seconds since 1 January 1970 (or the replay's epoch).
     virtual std::int64_t clock_seconds() = 0;
 

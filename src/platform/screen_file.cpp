@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 
 namespace coilix {
 
@@ -93,15 +93,19 @@ std::string encode_png(const FrameBuffer& frame) {
 }  // namespace
 
 bool write_screen_file(const std::string& path, const FrameBuffer& frame) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        out << encode_png(frame);
-    } else {
-        out.write(reinterpret_cast<const char*>(frame.pixels.data()),
-                  static_cast<std::streamsize>(frame.pixels.size()));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
     }
-    out.close();
-    return static_cast<bool>(out);
+    bool written = false;
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        const std::string png = encode_png(frame);
+        written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    } else {
+        written =
+            std::fwrite(frame.pixels.data(), 1, frame.pixels.size(), out) == frame.pixels.size();
+    }
+    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace coilix

@@ -29,6 +29,10 @@ bool is_fullscreen_toggle(const SDL_Keysym& keysym) {
     return is_fullscreen_toggle_usage(static_cast<int>(keysym.scancode), modifiers_of(keysym.mod));
 }
 
+bool is_pause_key(const SDL_Keysym& keysym) {
+    return keysym.scancode == SDL_SCANCODE_PAUSE && (keysym.mod & KMOD_CTRL) == 0;
+}
+
 bool is_print_screen(const SDL_Keysym& keysym) {
     return keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
 }
@@ -43,7 +47,7 @@ void type_key(const SDL_KeyboardEvent& event, KeyInput& input, double at_ms) {
         return;
     }
     if (event.keysym.scancode == SDL_SCANCODE_PAUSE) {
-        if (event.repeat == 0 && (event.keysym.mod & KMOD_CTRL) == 0) {
+        if (event.repeat == 0 && is_pause_key(event.keysym)) {
             input.pause_key();
         }
         return;

@@ -21,6 +21,9 @@ std::optional<KeyPress> pc_key_for(const SDL_Keysym& keysym);
 // sees them.
 bool is_fullscreen_toggle(const SDL_Keysym& keysym);
 
+// The Pause key; Ctrl+Pause is Break, which the game ignored.
+bool is_pause_key(const SDL_Keysym& keysym);
+
 // Print Screen, which the PC's BIOS handled itself: the game never sees it.
 bool is_print_screen(const SDL_Keysym& keysym);
 

@@ -21,6 +21,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/screenshot_file.h"
+#include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
 #include "platform/sdl_window.h"
@@ -46,6 +47,9 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 // How precisely the kernel may wake this thread; its default (50 us) would be
 // late by that much on every wait.
 constexpr unsigned long TIMER_SLACK_NS = 1000;
+// Mappings for gamepads SDL does not know, in SDL's own format, that the
+// player may put beside clx.dat.
+constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -93,9 +97,10 @@ struct SdlLibrary {
 class SdlPlatform final : public Platform {
   public:
     SdlPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
-                const WindowOptions& options)
+                std::unique_ptr<SdlGamepads> gamepads, const WindowOptions& options)
         : library_(std::move(library)),
           window_(std::move(window)),
+          gamepads_(std::move(gamepads)),
           script_(options.script),
           epoch_s_(options.epoch_s),
           recorder_(options.recorder),
@@ -105,7 +110,18 @@ class SdlPlatform final : public Platform {
           sound_(options.settings.sound),
           input_(options.settings.input.key_repeat) {}
 
-    ~SdlPlatform() override { keep_window_state(); }
+    ~SdlPlatform() override {
+        keep_window_state();
+        if (window_->display_lost()) {
+            // Closing a window waits for the display's answer, which never
+            // comes from a display that is gone: SDL would spin for good.
+            // The process is ending; the window and SDL's video state go
+            // with it, unclosed. The speaker still closes its device.
+            speaker_.reset();
+            static_cast<void>(window_.release());
+            static_cast<void>(library_.release());
+        }
+    }
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
@@ -206,6 +222,10 @@ class SdlPlatform final : public Platform {
 
     bool quit_requested() const override { return quit_; }
 
+    std::string failure() const override {
+        return window_->display_lost() ? "the connection to the display was lost" : "";
+    }
+
     std::int64_t clock_seconds() override {
         if (script_ || recorder_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
@@ -303,14 +323,38 @@ class SdlPlatform final : public Platform {
             }
             return;
         }
-        if (!real_keyboard()) {
-            return;
-        }
         const bool was_paused = input_.paused();
-        type_key(event, input_, game_now_ms());
+        if (real_keyboard()) {
+            type_key(event, input_, game_now_ms());
+        } else if (event.type == SDL_KEYDOWN && event.repeat == 0 &&
+                   (is_pause_key(event.keysym) || (was_paused && pc_key_for(event.keysym)))) {
+            // A replay pauses too, and goes on at the next key, which, like
+            // every real key in a replay, goes nowhere else.
+            input_.pause_key();
+        }
+        show_if_paused(was_paused);
+    }
+
+    void show_if_paused(bool was_paused) {
         if (input_.paused() != was_paused) {
             window_->show_paused(input_.paused());
         }
+    }
+
+    // A gamepad is a keyboard with few keys: while a replay hands over its
+    // keys, its buttons do nothing, as the keyboard's do.
+    void gamepad_event(const SDL_Event& event) {
+        if (!gamepads_) {
+            return;
+        }
+        const bool plugging =
+            event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (!plugging && !real_keyboard()) {
+            return;
+        }
+        const bool was_paused = input_.paused();
+        gamepads_->handle(event, input_, game_now_ms());
+        show_if_paused(was_paused);
     }
 
     void handle_event(const SDL_Event& event) {
@@ -339,6 +383,13 @@ class SdlPlatform final : public Platform {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 key_event(event.key);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                gamepad_event(event);
                 break;
             default:
                 break;
@@ -474,6 +525,7 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlGamepads> gamepads_;
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
@@ -574,7 +626,16 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     if (!window) {
         return nullptr;
     }
-    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), options);
+    std::unique_ptr<SdlGamepads> gamepads;
+    if (options.settings.input.gamepad) {
+        std::string why;
+        gamepads = SdlGamepads::open(options.data_folder.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        if (!gamepads) {
+            std::fprintf(stderr, "coilix: %s\n", why.c_str());
+        }
+    }
+    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), std::move(gamepads),
+                                         options);
 }
 
 }  // namespace coilix

@@ -177,8 +177,8 @@ std::vector<AxisSample> sample_axis(int screen_pixels, int factor, int picture_p
         sample.second = static_cast<std::uint16_t>(b / factor);
         if (sample.second != sample.first) {
             // Rounded to the nearest step of the weight.
-            sample.second_weight = static_cast<std::uint16_t>(
-                (fraction * SAMPLE_WEIGHT_ONE + out) / (2 * out));
+            sample.second_weight =
+                static_cast<std::uint16_t>((fraction * SAMPLE_WEIGHT_ONE + out) / (2 * out));
         }
         if (sample.second_weight == 0) {
             sample.second = sample.first;
@@ -212,6 +212,24 @@ WindowSize initial_window_size(int usable_w, int usable_h) {
         --multiple;
     }
     return WindowSize{LOGICAL_W * multiple, LOGICAL_H * multiple};
+}
+
+WindowSize largest_window_size(const std::vector<PixelRect>& displays) {
+    if (displays.empty()) {
+        return WindowSize{MOST_WINDOW_SIDE, MOST_WINDOW_SIDE};
+    }
+    int left = displays.front().x;
+    int top = displays.front().y;
+    int right = left;
+    int bottom = top;
+    for (const PixelRect& display : displays) {
+        left = std::min(left, display.x);
+        top = std::min(top, display.y);
+        right = std::max(right, display.x + std::max(display.w, 0));
+        bottom = std::max(bottom, display.y + std::max(display.h, 0));
+    }
+    return WindowSize{std::clamp(right - left, LOGICAL_W, MOST_WINDOW_SIDE),
+                      std::clamp(bottom - top, LOGICAL_H, MOST_WINDOW_SIDE)};
 }
 
 }  // namespace coilix

@@ -91,4 +91,14 @@ struct WindowSize {
 };
 WindowSize initial_window_size(int usable_w, int usable_h);
 
+// No window side is ever larger than this. At 16384 x 16384 a 32-bit
+// framebuffer is 1 GiB; at about 23000 a side SDL's size arithmetic
+// overflows its int and the buffer it allocates is too small.
+inline constexpr int MOST_WINDOW_SIDE = 16384;
+
+// The largest window worth drawing: the box around every display (a larger
+// window only adds black that no one can see), never more than
+// MOST_WINDOW_SIDE a side. No displays known: MOST_WINDOW_SIDE a side.
+WindowSize largest_window_size(const std::vector<PixelRect>& displays);
+
 }  // namespace coilix

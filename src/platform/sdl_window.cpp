@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/sdl_display_connection.h"
 #include "platform/sdl_window_icon.h"
 
 namespace coilix {
@@ -52,6 +53,18 @@ bool has_extra_pixels(SDL_Window* window) {
 #endif
 }
 
+// The largest window worth drawing on the displays there are now.
+WindowSize largest_window_size_now() {
+    std::vector<PixelRect> displays;
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            displays.push_back(PixelRect{bounds.x, bounds.y, bounds.w, bounds.h});
+        }
+    }
+    return largest_window_size(displays);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
@@ -92,6 +105,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_W, MIN_WINDOW_H);
+    // A window manager that honours the hint never offers a larger window;
+    // draw() shrinks one that got larger all the same.
+    const WindowSize largest = largest_window_size_now();
+    SDL_SetWindowMaximumSize(window, largest.w, largest.h);
     set_window_icon(window);
     // SDL's own software renderer, drawing straight into the window, is the
     // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
@@ -115,6 +132,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
         return nullptr;
     }
     std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
+    watch_display_connection(window, result->display_lost_);
     result->settings_ = settings;
     if (!result->make_frame_texture()) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -271,7 +289,26 @@ void SdlWindow::device_lost() {
     whole_window_due_ = true;
 }
 
+bool SdlWindow::shrink_if_oversized() {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const WindowSize largest = largest_window_size_now();
+    if (w <= largest.w && h <= largest.h) {
+        return false;
+    }
+    SDL_SetWindowSize(window_, std::min(w, largest.w), std::min(h, largest.h));
+    whole_window_due_ = true;
+    return true;
+}
+
 void SdlWindow::draw(Clock::time_point /*deadline*/) {
+    // Before anything asks the renderer for its size: for a window resized
+    // past every display (a script or a window manager can do that) the
+    // renderer would allocate its pixels first.
+    if (shrink_if_oversized()) {
+        return;
+    }
     if (!shown_on_screen_) {
         SDL_ShowWindow(window_);
         shown_on_screen_ = true;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -56,12 +57,19 @@ class SdlWindow {
     // The window as it stands, to put it back so next time.
     WindowState state() const;
 
+    // True once the connection to the display is gone; an SDL_QUIT event
+    // came with it.
+    bool display_lost() const { return display_lost_.load(); }
+
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
 
   private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
     bool make_frame_texture();
+    // Asks a window larger than every display to shrink to their size; true
+    // while it is too large to draw.
+    bool shrink_if_oversized();
     bool make_scaled_texture(int factor);
     struct RowRun {
         int first_row{0};
@@ -78,6 +86,7 @@ class SdlWindow {
     void draw_scanlines(int from_y, int to_y);
 
     SDL_Window* window_{nullptr};
+    std::atomic<bool> display_lost_{false};
     DisplaySettings settings_{};
     SDL_Renderer* renderer_{nullptr};
     FullscreenSwitch fullscreen_;

@@ -1,7 +1,7 @@
 #include "scores/high_score_file.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "screen/machine.h"
@@ -17,7 +17,9 @@ HighScoreTable load_scores(Platform& platform) {
         case FileReadStatus::unreadable:
             // Whatever is there may hold scores the player can recover; the
             // game goes on with empty tables, and saves leave it alone.
-            std::cerr << "coilix: " << file.error << UNREADABLE_FILE_TEXT << '\n';
+            std::fprintf(stderr, "coilix: %s%.*s\n", file.error.c_str(),
+                         static_cast<int>(UNREADABLE_FILE_TEXT.size()),
+                         UNREADABLE_FILE_TEXT.data());
             return scores;
         case FileReadStatus::read_error:
             throw ProgramEnd{1, std::string("cannot read ") + HIGH_SCORE_FILE + ": " +
@@ -33,7 +35,8 @@ HighScoreTable load_scores(Platform& platform) {
 void save_scores(Platform& platform, const HighScoreTable& scores) {
     const FileWriteResult result = platform.replace_file(HIGH_SCORE_FILE, scores.bytes);
     if (result.status != FileWriteStatus::ok) {
-        std::cerr << "coilix: " << SAVE_FAILED_TEXT << result.error << '\n';
+        std::fprintf(stderr, "coilix: %.*s%s\n", static_cast<int>(SAVE_FAILED_TEXT.size()),
+                     SAVE_FAILED_TEXT.data(), result.error.c_str());
     }
 }
 

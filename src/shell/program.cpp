@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include <iostream>
+#include <cstdio>
 #include <new>
 
 #include "shell/main_menu.h"
@@ -12,11 +12,11 @@ int run_program(Game& game) {
         run_main_menu(game);
     } catch (const ProgramEnd& end) {
         if (!end.message.empty()) {
-            std::cerr << "coilix: " << end.message << "\n";
+            std::fprintf(stderr, "coilix: %s\n", end.message.c_str());
         }
         return end.exit_status;
     } catch (const std::bad_alloc&) {
-        std::cerr << "coilix: out of memory\n";
+        std::fputs("coilix: out of memory\n", stderr);
         return 1;
     }
     return 0;

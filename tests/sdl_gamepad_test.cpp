@@ -1,0 +1,173 @@
+// Gamepads in the real window backend, with SDL's virtual joystick standing
+// in for a device: plugged in during play, its d-pad turns the snake and
+// repeats when held, the turn is recorded like a key, and pulling the pad out
+// mid-round does no harm.
+#if __has_include(<SDL.h>)
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/key_recorder.h"
+#include "platform/sdl_platform.h"
+#include "shell/program.h"
+#include "state/game.h"
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+// The window backend with a player's hands on a gamepad: at given game times
+// it plugs the pad in, presses and lets go of the d-pad, and pulls it out.
+class PadHands final : public Platform {
+  public:
+    explicit PadHands(Platform& window) : window_(window) {}
+    ~PadHands() override { unplug(); }
+    PadHands(const PadHands&) = delete;
+    PadHands& operator=(const PadHands&) = delete;
+
+    static constexpr std::int64_t PLUG_MS = 500;
+    static constexpr std::int64_t PRESS_MS = 1500;
+    static constexpr std::int64_t LET_GO_MS = 2300;  // held long enough to repeat
+    static constexpr std::int64_t UNPLUG_MS = 2600;
+    static constexpr std::int64_t STOP_MS = 3500;
+
+    bool wait_ms(int delay_ms) override {
+        if (now_ms_ >= STOP_MS) {
+            return false;
+        }
+        if (now_ms_ >= PLUG_MS && device_ < 0 && !unplugged_) {
+            plug();
+        }
+        if (pad_ != nullptr && now_ms_ >= PRESS_MS && !pressed_) {
+            SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+            pressed_ = true;
+        }
+        if (pad_ != nullptr && now_ms_ >= LET_GO_MS && !let_go_) {
+            SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+            let_go_ = true;
+        }
+        if (now_ms_ >= UNPLUG_MS && !unplugged_) {
+            unplug();
+            unplugged_ = true;
+        }
+        now_ms_ += delay_ms;
+        return window_.wait_ms(delay_ms);
+    }
+
+    std::int64_t now_ms() const { return now_ms_; }
+    bool plugged() const { return attached_; }
+
+    void present(const FrameBuffer& frame) override { window_.present(frame); }
+    void tone_start(int freq_hz) override { window_.tone_start(freq_hz); }
+    void tone_stop() override { window_.tone_stop(); }
+    bool key_waiting() override { return window_.key_waiting(); }
+    std::optional<KeyPress> read_key() override { return window_.read_key(); }
+    bool quit_requested() const override { return window_.quit_requested(); }
+    std::int64_t clock_seconds() override { return window_.clock_seconds(); }
+    FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
+        return window_.read_file(name, max_bytes);
+    }
+    FileWriteResult replace_file(const std::string& name,
+                                 std::span<const std::uint8_t> bytes) override {
+        return window_.replace_file(name, bytes);
+    }
+
+  private:
+    void plug() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Coilix test pad";
+        device_ = SDL_JoystickAttachVirtualEx(&desc);
+        if (device_ >= 0) {
+            attached_ = true;
+            pad_ = SDL_JoystickOpen(device_);
+        }
+    }
+    void unplug() {
+        if (pad_ != nullptr) {
+            SDL_JoystickClose(pad_);
+            pad_ = nullptr;
+        }
+        if (device_ >= 0) {
+            SDL_JoystickDetachVirtual(device_);
+            device_ = -1;
+        }
+    }
+
+    Platform& window_;
+    std::int64_t now_ms_{0};
+    int device_{-1};
+    SDL_Joystick* pad_{nullptr};
+    bool attached_{false};
+    bool pressed_{false};
+    bool let_go_{false};
+    bool unplugged_{false};
+};
+
+TEST(SdlGamepad, TheDpadTurnsTheSnakeAndUnpluggingMidRoundDoesNoHarm) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL hands a gamepad's buttons only to the window with the focus, and on
+    // the dummy driver no window ever has it.
+    ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    testing::HeadlessRun dir;
+    const std::string recording = (dir.dir() / "game.txt").string();
+    WindowOptions options;
+    options.script = KeyScript{{ScriptedKey{0, KeyPress{28, 13}}}, {}};  // Enter: a round
+    options.epoch_s = 1000;
+    options.data_folder = DataFolder(dir.dir());
+    std::string error;
+    options.recorder = KeyRecorder::open(recording, options.epoch_s, error);
+    ASSERT_TRUE(options.recorder) << error;
+    std::unique_ptr<Platform> window = open_window_platform(options, error);
+    if (!window) {
+        GTEST_SKIP() << "no window on SDL's dummy video driver: " << error;
+    }
+    FrameBuffer last_screen;
+    std::int64_t ended_ms = 0;
+    {
+        PadHands hands(*window);
+        auto game = std::make_unique<Game>(hands);
+        run_program(*game);
+        last_screen = game->machine.graphics.frame;
+        ended_ms = hands.now_ms();
+        ASSERT_TRUE(hands.plugged()) << "SDL made no virtual joystick: " << SDL_GetError();
+    }
+    window.reset();
+    options.recorder.reset();
+    ASSERT_GE(ended_ms, PadHands::STOP_MS) << "the round ended early";
+
+    const std::string text = testing::HeadlessRun::text_of(recording);
+    std::size_t downs = 0;
+    for (std::size_t at = text.find(" down\n"); at != std::string::npos;
+         at = text.find(" down\n", at + 1)) {
+        ++downs;
+    }
+    ASSERT_GE(downs, 1U) << "the d-pad gave no key:\n" << text;
+    EXPECT_GE(downs, 2U) << "the held d-pad did not repeat:\n" << text;
+
+    // The same game headless, from the recording: the same screen at the end.
+    testing::HeadlessRun replay;
+    replay.put_file("game.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string shot = std::to_string(ended_ms) + ":end.raw";
+    ASSERT_EQ(replay.run_args({"--headless", "--script", "game.txt", "--shot", shot}), 0)
+        << replay.error_text();
+    EXPECT_EQ(testing::read_raw_screen(replay.dir() / "end.raw").pixels, last_screen.pixels);
+    // ... and without the d-pad's key the snake would be elsewhere.
+    replay.put_file("game.txt", {'#', ' ',  'e', 'p', 'o', 'c', 'h', ' ', '1', '0', '0',
+                                 '0', '\n', '0', ' ', 'e', 'n', 't', 'e', 'r', '\n'});
+    ASSERT_EQ(replay.run_args({"--headless", "--script", "game.txt", "--shot", shot}), 0);
+    EXPECT_NE(testing::read_raw_screen(replay.dir() / "end.raw").pixels, last_screen.pixels);
+}
+
+}  // namespace
+}  // namespace coilix
+
+#endif
