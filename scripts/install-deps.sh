@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing, with
-# "package", building the .deb) needs.
+# "package", building the .deb, with "windows", the Windows build) needs.
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
@@ -14,6 +14,11 @@ if [[ "${1:-}" == "test" ]]; then
 fi
 if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
     packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb
+fi
+# The Windows build: the cross compiler, SDL2's source (dpkg-source unpacks
+# it), zip for the portable archive, and Wine to run the tests.
+if [[ "${1:-}" == "windows" ]]; then
+    packages+=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip wine wine64)
 fi
 # The browser version: the compiler, and for its tests a browser and Node.
 if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then Clang (warnings as errors in both) with the
-# fuzz targets, each run for a short while; then the Debian package.
+# fuzz targets, each run for a short while; then the Debian package, the
+# browser version and the Windows version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -29,3 +30,14 @@ tests/install/check_deb.sh build/package/coilix_*.deb
 scripts/web.sh --build
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/run-tests.js --page build/web --coilix build/clang/coilix
+
+# The portable Windows version, cross-built, run under Wine against the Linux
+# build; then built once more, to show that the same sources give the same exe.
+scripts/windows.sh
+tests/windows/check_wine.sh dist/coilix.exe build/clang/coilix dist/coilix-*-windows-x86_64.zip
+tests/windows/check_wine_window.sh dist/coilix.exe build/clang/coilix
+cp dist/coilix.exe build/windows/first-build.exe
+rm -rf build/windows/game
+CCACHE_DISABLE=1 scripts/windows.sh >/dev/null
+cmp build/windows/first-build.exe dist/coilix.exe
+echo "coilix.exe: the same bytes from a second build"

@@ -2,7 +2,6 @@
 // headless backend, and runs the game on it. Options change no rule of the game.
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -16,10 +15,13 @@
 
 #include "platform/data_folder.h"
 #include "platform/example_settings.h"
+#include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
+#include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/settings_file.h"
+#include "platform/user_folders.h"
 #include "shell/program.h"
 #include "state/game.h"
 #ifdef COILIX_HAS_WINDOW
@@ -49,11 +51,14 @@ constexpr std::string_view USAGE =
     "                    --script replays exactly (in the window or --headless)\n"
     "  --no-gamepad      leave gamepads alone (the same as --gamepad no)\n"
     "  --data-dir DIR    keep the high scores, clx.dat, in DIR (made when first needed)\n"
-    "  --user-data       keep them in the per-user data folder, $XDG_DATA_HOME/coilix\n"
-    "                    (normally ~/.local/share/coilix), as the desktop menu does;\n"
+    "  --user-data       keep them in the per-user data folder, ";
+// Here the per-user data folder, as this system names it.
+constexpr std::string_view USAGE_AFTER_USER_DATA =
     "                    without either, clx.dat is in the current directory\n"
     "  --config FILE     read the settings from FILE instead of\n"
-    "                    ~/.config/coilix/coilix.ini\n"
+    "                    ";
+// Here the settings file, as this system names it.
+constexpr std::string_view USAGE_AFTER_SETTINGS_PATH =
     "  --print-config    print an example settings file, every setting at its default\n"
     "  --headless        run without window, audio or real time (for tests):\n"
     "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
@@ -113,7 +118,8 @@ std::optional<std::string> setting_name(std::string_view arg) {
 }
 
 void print_usage(std::ostream& out) {
-    out << USAGE;
+    out << USAGE << coilix::user_data_folder_usage() << USAGE_AFTER_USER_DATA
+        << coilix::settings_path_usage() << USAGE_AFTER_SETTINGS_PATH;
     for (const coilix::SettingInfo& info : coilix::setting_infos()) {
         std::string head = "  --" + std::string(info.name) + " " + std::string(info.values);
         out << head << "\n      " << info.help << "\n";
@@ -121,8 +127,8 @@ void print_usage(std::ostream& out) {
 }
 
 // Returns the error message, or empty when the arguments are good.
-std::string parse_options(int argc, char** argv, Options& options) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+std::string parse_options(const std::vector<std::string>& arguments, Options& options) {
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     bool window_only = false;
     bool headless_only = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -254,7 +260,7 @@ std::optional<coilix::KeyScript> load_script(const std::optional<std::string>& p
 // runs, keeping its scores where a terminal run would.
 coilix::DataFolder data_folder_of(const Options& options) {
     if (options.data_dir) {
-        return coilix::DataFolder(*options.data_dir);
+        return coilix::DataFolder(coilix::path_from_utf8(*options.data_dir));
     }
     if (options.user_data) {
         std::string error;
@@ -376,9 +382,9 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
 #endif
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& arguments) {
     Options options;
-    const std::string error = parse_options(argc, argv, options);
+    const std::string error = parse_options(arguments, options);
     if (!error.empty()) {
         std::cerr << "coilix: " << error << "\n";
         print_usage(std::cerr);
@@ -409,13 +415,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
-    // Past a file size limit a write then fails with an error that the save
-    // reports, instead of the signal killing the game halfway through it.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    coilix::prepare_process();
     try {
-        return run(argc, argv);
+        return run(coilix::program_arguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "coilix: " << error.what() << "\n";
     } catch (...) {

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_files.h"
-#include "state/high_score_table.h"
-#include "screen/font.h"
+#include "platform/files.h"
 #include "platform/frame_buffer.h"
+#include "screen/font.h"
+#include "state/high_score_table.h"
 #include "support/fake_platform.h"
 
 namespace coilix::testing {

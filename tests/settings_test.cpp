@@ -11,6 +11,7 @@
 #include "platform/example_settings.h"
 #include "platform/settings.h"
 #include "platform/settings_file.h"
+#include "platform/user_folders.h"
 #include "support/headless_run.h"
 
 namespace coilix {

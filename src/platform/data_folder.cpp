@@ -1,9 +1,8 @@
 #include "platform/data_folder.h"
 
-#include <cstdlib>
 #include <system_error>
 
-#include "platform/posix_files.h"
+#include "platform/files.h"
 
 namespace coilix {
 
@@ -21,7 +20,7 @@ std::string DataFolder::path_of(const std::string& name) const {
     if (is_current_directory()) {
         return name;
     }
-    return (folder_ / name).string();
+    return utf8_of(folder_ / path_from_utf8(name));
 }
 
 FileReadResult DataFolder::read(const std::string& name, std::size_t max_bytes) const {
@@ -35,7 +34,7 @@ FileWriteResult DataFolder::replace(const std::string& name,
         std::filesystem::create_directories(folder_, error);
         if (error) {
             return {FileWriteStatus::failed,
-                    "cannot create the folder " + folder_.string() + ": " + error.message()};
+                    "cannot create the folder " + utf8_of(folder_) + ": " + error.message()};
         }
     }
     return replace_whole_file(path_of(name), bytes);
@@ -52,10 +51,6 @@ std::optional<std::filesystem::path> user_data_folder_from(const char* xdg_data_
     }
     error = "no per-user data folder: neither XDG_DATA_HOME nor HOME is set";
     return std::nullopt;
-}
-
-std::optional<std::filesystem::path> user_data_folder(std::string& error) {
-    return user_data_folder_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);
 }
 
 }  // namespace coilix

@@ -40,13 +40,10 @@ class DataFolder {
     std::filesystem::path folder_{};
 };
 
-// The per-user data folder on this platform, without creating it: by the XDG
-// rules $XDG_DATA_HOME/coilix if that variable holds an absolute path, else
-// $HOME/.local/share/coilix. Empty, with error set to why, when neither says
-// where it is.
-std::optional<std::filesystem::path> user_data_folder(std::string& error);
-
-// The same rule on given values (null: the variable is not set), for tests.
+// The per-user data folder by the XDG rules, on given values (null: the
+// variable is not set), without creating it: $XDG_DATA_HOME/coilix if that
+// variable holds an absolute path, else $HOME/.local/share/coilix. Empty,
+// with error set to why, when neither says where it is.
 std::optional<std::filesystem::path> user_data_folder_from(const char* xdg_data_home,
                                                            const char* home, std::string& error);
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/screen_file.h"
 
 namespace coilix {
@@ -23,18 +24,19 @@ std::string reason_of_last_error() {
 // Opening for appending neither empties an existing file nor leaves a new one.
 std::string output_problem(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    const std::filesystem::path file_path = path_from_utf8(path);
+    if (std::filesystem::is_directory(file_path, error)) {
         return "cannot write " + path + ": " + std::strerror(EISDIR);
     }
-    const bool existed = std::filesystem::exists(path, error);
+    const bool existed = std::filesystem::exists(file_path, error);
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    std::FILE* file = open_file(path, "ab");
     if (file == nullptr) {
         return "cannot write " + path + ": " + reason_of_last_error();
     }
     std::fclose(file);
     if (!existed) {
-        std::filesystem::remove(path, error);
+        std::filesystem::remove(file_path, error);
     }
     return {};
 }
@@ -62,7 +64,7 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::open(HeadlessOptions options
     std::unique_ptr<HeadlessPlatform> platform(new HeadlessPlatform(std::move(options)));
     if (platform->options_.tones_path) {
         errno = 0;
-        platform->tones_ = std::fopen(platform->options_.tones_path->c_str(), "w");
+        platform->tones_ = open_file(*platform->options_.tones_path, "wb");
         if (platform->tones_ == nullptr) {
             error =
                 "cannot write " + *platform->options_.tones_path + ": " + reason_of_last_error();
@@ -102,6 +104,10 @@ void HeadlessPlatform::advance_to(std::int64_t end_ms) {
 
 bool HeadlessPlatform::wait_ms(int delay_ms) {
     const std::int64_t end_ms = now_ms_ + std::max(delay_ms, 0);
+    if (closed_ || (closing_next() && now_ms_ >= *options_.script.closed_ms)) {
+        closed_ = true;
+        return false;
+    }
     if (end_ms > options_.max_ms || !write_error_.empty()) {
         return false;
     }
@@ -135,6 +141,7 @@ void HeadlessPlatform::take_arrived_keys() {
     while (!keys.empty() && keys.front().time_ms <= now_ms_) {
         buffer_.push(keys.front().key);  // a full buffer drops it
         keys.pop_front();
+        ++taken_keys_;
     }
 }
 
@@ -150,6 +157,12 @@ std::optional<KeyPress> HeadlessPlatform::read_key() {
     take_arrived_keys();
     if (buffer_.empty()) {
         const auto& keys = options_.script.keys;
+        if (closing_next() && *options_.script.closed_ms <= options_.max_ms) {
+            // The window was closed while the game waited for this key.
+            advance_to(std::max(now_ms_, *options_.script.closed_ms));
+            closed_ = true;
+            return std::nullopt;
+        }
         if (keys.empty() || keys.front().time_ms > options_.max_ms) {
             return std::nullopt;
         }

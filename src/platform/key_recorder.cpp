@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/key_script.h"
 
 namespace coilix {
@@ -12,11 +13,11 @@ namespace coilix {
 std::unique_ptr<KeyRecorder> KeyRecorder::open(const std::string& path, std::int64_t epoch_s,
                                                std::string& error) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(path_from_utf8(path), ignored)) {
         error = "cannot record to " + path + ": it is a directory";
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = open_file(path, "wb");
     if (file == nullptr) {
         error = "cannot record to " + path + ": " + std::strerror(errno);
         return nullptr;
@@ -39,6 +40,10 @@ KeyRecorder::~KeyRecorder() {
 
 void KeyRecorder::record(std::int64_t time_ms, KeyPress key) {
     write_line(std::to_string(time_ms) + " " + key_script_name(key) + "\n");
+}
+
+void KeyRecorder::closed(std::int64_t time_ms) {
+    write_line("# closed " + std::to_string(time_ms) + "\n");
 }
 
 void KeyRecorder::write_line(const std::string& line) {

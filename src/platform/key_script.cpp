@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/pc_keyboard.h"
 
 namespace coilix {
@@ -129,6 +130,22 @@ bool is_epoch_line(std::string_view line) {
             rest[EPOCH_WORD.size()] == '\t');
 }
 
+// "# closed <ms>", the moment a recorded game's window was closed. Only
+// exactly this is read so: any other comment stays a comment.
+constexpr std::string_view CLOSED_WORD = "closed";
+
+std::optional<std::int64_t> closed_line_ms(std::string_view line, std::int64_t max_ms) {
+    if (line.empty() || line.front() != '#') {
+        return std::nullopt;
+    }
+    const std::string_view rest = trim(line.substr(1));
+    if (!rest.starts_with(CLOSED_WORD) || rest.size() == CLOSED_WORD.size() ||
+        (rest[CLOSED_WORD.size()] != ' ' && rest[CLOSED_WORD.size()] != '\t')) {
+        return std::nullopt;
+    }
+    return parse_number(trim(rest.substr(CLOSED_WORD.size())), max_ms);
+}
+
 }  // namespace
 
 std::string key_script_name(KeyPress key) {
@@ -176,6 +193,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
             }
             continue;
         }
+        if (const auto closed_ms = closed_line_ms(line, MAX_MS)) {
+            script.closed_ms = closed_ms;
+            script.keys_before_closed = script.keys.size();
+            continue;
+        }
         if (line.empty() || line.front() == '#') {
             continue;
         }
@@ -202,10 +224,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
 
 std::variant<KeyScript, ScriptError> load_key_script(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::path file_path = path_from_utf8(path);
+    if (std::filesystem::is_directory(file_path, ignored)) {
         return ScriptError{"cannot read script " + path + ": it is a directory"};
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
     if (!file) {
         return ScriptError{"cannot read script " + path};
     }

@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -364,6 +364,19 @@ FileWriteResult replace_whole_file(const std::string& name, std::span<const std:
     // Make the rename itself durable.
     sync_directory(target.path);
     return {FileWriteStatus::ok, {}};
+}
+
+std::filesystem::path path_from_utf8(const std::string& text) {
+    return std::filesystem::path(text);
+}
+
+std::string utf8_of(const std::filesystem::path& path) {
+    return path.string();
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+    // POSIX makes no difference between text and binary mode.
+    return std::fopen(path.c_str(), mode);
 }
 
 }  // namespace coilix

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace coilix {
 
 namespace {
@@ -93,7 +95,7 @@ std::string encode_png(const FrameBuffer& frame) {
 }  // namespace
 
 bool write_screen_file(const std::string& path, const FrameBuffer& frame) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = open_file(path, "wb");
     if (out == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/screen_file.h"
 
 namespace coilix {
@@ -41,7 +42,7 @@ std::string save_screenshot(const FrameBuffer& frame, const std::filesystem::pat
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        return "the screen is not saved: cannot make " + folder.string() + ": " + error.message();
+        return "the screen is not saved: cannot make " + utf8_of(folder) + ": " + error.message();
     }
     const std::string stem = "coilix-" + time_stamp(taken_at);
     for (int n = 1; n <= MOST_SHOTS_A_SECOND; ++n) {
@@ -50,12 +51,12 @@ std::string save_screenshot(const FrameBuffer& frame, const std::filesystem::pat
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
             continue;
         }
-        if (!write_screen_file(path.string(), frame)) {
-            return "the screen is not saved: cannot write " + path.string();
+        if (!write_screen_file(utf8_of(path), frame)) {
+            return "the screen is not saved: cannot write " + utf8_of(path);
         }
-        return "screen saved to " + path.string();
+        return "screen saved to " + utf8_of(path);
     }
-    return "the screen is not saved: too many pictures this second in " + folder.string();
+    return "the screen is not saved: too many pictures this second in " + utf8_of(folder);
 }
 
 }  // namespace coilix

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #ifdef __linux__
-#include <sys/prctl.h>
 #include <time.h>
 #endif
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/process.h"
 #include "platform/screenshot_file.h"
 #include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
@@ -44,9 +44,6 @@ constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
 constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
 // ... but a tick is never cut shorter than this to catch up.
 constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
-// How precisely the kernel may wake this thread; its default (50 us) would be
-// late by that much on every wait.
-constexpr unsigned long TIMER_SLACK_NS = 1000;
 // Mappings for gamepads SDL does not know, in SDL's own format, that the
 // player may put beside clx.dat.
 constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
@@ -144,6 +141,7 @@ class SdlPlatform final : public Platform {
         }
         const Clock::time_point deadline = start + delay;
         if (quit_) {
+            note_closing();
             return false;
         }
         const double end_ms = game_ms_ + static_cast<double>(std::max(delay_ms, 0));
@@ -151,6 +149,7 @@ class SdlPlatform final : public Platform {
         const bool waited = wait_until(deadline);
         span_.reset();
         if (!waited) {
+            note_closing();
             return false;
         }
         last_deadline_ = deadline;
@@ -175,7 +174,9 @@ class SdlPlatform final : public Platform {
     bool key_waiting() override {
         handle_pending_events();
         take_keys();
-        return !quit_ && !input_.empty();
+        // A closed window is learnt at the next wait or read, where a replay
+        // of the recording learns it too.
+        return !input_.empty();
     }
 
     std::optional<KeyPress> read_key() override {
@@ -214,7 +215,8 @@ class SdlPlatform final : public Platform {
             game_ms_ = start_game_ms + std::max(1.0, std::round(waited_ms));
         }
         take_keys();
-        if (quit_) {
+        if (input_.empty()) {
+            note_closing();  // the window was closed while the game waited
             return std::nullopt;
         }
         return input_.pop();
@@ -270,6 +272,15 @@ class SdlPlatform final : public Platform {
                static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
             input_.enter(script_->keys.front().key);
             script_->keys.pop_front();
+        }
+    }
+
+    // The game has learnt that the window is closed: when, in its time, goes
+    // into the recording, so that the replay ends there too.
+    void note_closing() {
+        if (recorder_ && !closing_noted_) {
+            recorder_->closed(std::llround(game_ms_));
+            closing_noted_ = true;
         }
     }
 
@@ -530,6 +541,7 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     std::shared_ptr<KeyRecorder> recorder_{};
+    bool closing_noted_{false};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
@@ -584,16 +596,8 @@ std::string real_display_drivers() {
 }  // namespace
 
 std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std::string& error) {
-#ifdef __linux__
-    // The game's thread, which does all the waiting.
-    prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS, 0, 0, 0);
-#endif
-    // Without a session bus, SDL's look for an input method would have D-Bus
-    // start one (dbus-launch), tens of milliseconds before the window opens,
-    // for a game that reads keys, not text.
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    }
+    // This is the game's thread, which does all the waiting.
+    prepare_for_window();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Coilix");
     // A windowed game should not switch the desktop's compositor off.

@@ -1,13 +1,13 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <span>
 #include <string>
+
+#include "platform/process.h"
 
 namespace coilix {
 
@@ -27,39 +27,6 @@ Uint16 buffer_frames(int buffer_ms) {
     return static_cast<Uint16>(frames);
 }
 
-// Audio libraries that SDL loads (ALSA above all) write their own diagnostics
-// straight to standard error while SDL looks for a device; on a machine
-// without a sound card that would be several lines of noise. They are held
-// back while the device is opened; the game reports the outcome itself, in
-// one line.
-class QuietStandardError {
-  public:
-    QuietStandardError() {
-        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null_fd < 0) {
-            return;
-        }
-        std::fflush(stderr);
-        saved_fd_ = ::dup(STDERR_FILENO);
-        if (saved_fd_ >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
-            ::close(saved_fd_);
-            saved_fd_ = -1;
-        }
-        ::close(null_fd);
-    }
-    ~QuietStandardError() {
-        if (saved_fd_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_fd_, STDERR_FILENO);
-            ::close(saved_fd_);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-  private:
-    int saved_fd_{-1};
-};
 }  // namespace
 
 struct SdlSpeaker::Impl {
@@ -80,6 +47,10 @@ struct SdlSpeaker::Impl {
     }
 
     bool open(const SoundSettings& sound, std::string& error) {
+        // Audio libraries that SDL loads (ALSA above all) write their own
+        // diagnostics while SDL looks for a device; on a machine without a
+        // sound card that would be several lines of noise. The game reports
+        // the outcome itself, in one line.
         const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();

@@ -3,13 +3,14 @@
 #ifdef COILIX_HAS_INIH
 #include <ini.h>
 #endif
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <system_error>
+
+#include "platform/files.h"
 
 namespace coilix {
 
@@ -84,22 +85,25 @@ int take_setting(void* user, const char* section, const char* name, const char* 
 
 SettingsFileResult read_settings_file(const std::string& path, Settings& settings) {
     SettingsFileResult result;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            result.state = SettingsFileState::missing;
-            return result;
-        }
-        result.state = SettingsFileState::unreadable;
-        result.warnings.push_back(path + ": cannot read: " + std::strerror(errno));
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(path_from_utf8(path), error);
+    // Also a folder on the way that is missing or a file.
+    if (status.type() == std::filesystem::file_type::not_found) {
+        result.state = SettingsFileState::missing;
         return result;
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (error) {
+        result.state = SettingsFileState::unreadable;
+        result.warnings.push_back(path + ": cannot read: " + error.message());
+        return result;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
         result.state = SettingsFileState::unreadable;
         result.warnings.push_back(path + ": cannot read: not a file");
         return result;
     }
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = open_file(path, "rb");
     if (file == nullptr) {
         result.state = SettingsFileState::unreadable;
         result.warnings.push_back(path + ": cannot read: " + std::strerror(errno));
@@ -125,19 +129,6 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
     }
     std::fclose(file);
     return result;
-}
-
-std::string default_settings_path() {
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    // The base directory standard says a relative value is to be ignored.
-    if (config_home != nullptr && config_home[0] == '/') {
-        return std::string(config_home) + "/coilix/coilix.ini";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return std::string(home) + "/.config/coilix/coilix.ini";
-    }
-    return {};
 }
 
 }  // namespace coilix

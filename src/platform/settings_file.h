@@ -24,8 +24,4 @@ struct SettingsFileResult {
 // A setting given twice keeps its first value.
 SettingsFileResult read_settings_file(const std::string& path, Settings& settings);
 
-// $XDG_CONFIG_HOME/coilix/coilix.ini, or ~/.config/coilix/coilix.ini; empty
-// when neither variable is set.
-std::string default_settings_path();
-
 }  // namespace coilix

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix_files.h"
+#include "platform/files.h"
 #include "platform/web_host.h"
 
 namespace coilix {

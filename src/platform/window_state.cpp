@@ -21,6 +21,7 @@ struct Parsing {
     bool bad{false};
 };
 
+#ifdef COILIX_HAS_INIH
 bool read_int(const char* text, int lowest, int highest, int& into) {
     const std::string_view view(text);
     int value = 0;
@@ -33,7 +34,6 @@ bool read_int(const char* text, int lowest, int highest, int& into) {
     return true;
 }
 
-#ifdef COILIX_HAS_INIH
 int take_field(void* user, const char* section, const char* name, const char* value) {
     auto* parsing = static_cast<Parsing*>(user);
     const std::string_view key(name);
