@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     long round_ticks = 0;
 
     const auto start_round = [&] {
-        coilix::set_up_round(game);
+        coilix::set_up_round(game.machine, game.settings, game.board, game.round);
         game.round.score = 0;
         ++rounds;
         round_ticks = 0;
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         const std::int16_t length_before = game.round.length;
         const long allocations_before = allocations.load(std::memory_order_relaxed);
         const Clock::time_point tick_begin = Clock::now();
-        const coilix::TickOutcome outcome = coilix::play_tick(game);
+        const coilix::TickOutcome outcome =
+            coilix::play_tick(game.machine, game.settings, game.board, game.round);
         const Clock::time_point tick_end = Clock::now();
         tick_allocations += allocations.load(std::memory_order_relaxed) - allocations_before;
         rabbits += game.round.length - length_before;

@@ -146,7 +146,8 @@ void bench_delay_virtual(int tones) {
     const double start_ms = 300.0;
     std::vector<double> delays;
     int calls = 0;  // start, stop, start, stop, ...
-    for (std::int64_t k = 0; calls < 2 * tones || k * period_ms < start_ms + tones * 100.0 + 50.0;
+    for (std::int64_t k = 0;
+         calls < 2 * tones || static_cast<double>(k) * period_ms < start_ms + tones * 100.0 + 50.0;
          ++k) {
         const double at_ms = static_cast<double>(k) * period_ms;
         while (calls < 2 * tones) {

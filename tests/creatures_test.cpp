@@ -65,7 +65,7 @@ TEST_F(Creatures, RabbitTakesTheFirstDrawnEmptyCellAndDrawsXThenY) {
     }
     ASSERT_EQ(board.cell(drawn[3].first, drawn[3].second), CELL_EMPTY);
 
-    place_rabbit(game, 0, false);
+    place_rabbit(game.machine, board, round.rabbits[0], false);
 
     EXPECT_EQ(round.rabbits[0].x, drawn[3].first);
     EXPECT_EQ(round.rabbits[0].y, drawn[3].second);
@@ -85,8 +85,8 @@ TEST_F(Creatures, RabbitNeverLandsOnAnOccupiedCell) {
             board.cell(x, y) = CELL_EMPTY;
         }
         for (int slot = 0; slot < RABBIT_COUNT; ++slot) {
-            place_rabbit(game, slot, false);
-            const RabbitSlot& rabbit = round.rabbits[static_cast<std::size_t>(slot)];
+            RabbitSlot& rabbit = round.rabbits[static_cast<std::size_t>(slot)];
+            place_rabbit(game.machine, board, rabbit, false);
             if (slot < 4) {
                 EXPECT_TRUE(free_cells.contains({rabbit.x, rabbit.y}))
                     << "code " << int(code) << " at " << int(rabbit.x) << "," << int(rabbit.y);
@@ -101,7 +101,7 @@ TEST_F(Creatures, RabbitNeverLandsOnAnOccupiedCell) {
 
 TEST_F(Creatures, RabbitOnBoardLeavesItsCellEmptyAndErased) {
     put_rabbit(10, 10);
-    place_rabbit(game, 0, true);
+    place_rabbit(game.machine, board, round.rabbits[0], true);
     const RabbitSlot& rabbit = round.rabbits[0];
     ASSERT_FALSE(rabbit.x == 10 && rabbit.y == 10) << "seed chosen so that it moves";
     EXPECT_EQ(board.cell(10, 10), CELL_EMPTY);
@@ -115,7 +115,7 @@ TEST_F(Creatures, RabbitCanComeBackToTheCellItLeft) {
     // Its own cell is the only one free once it has left it.
     fill_field(CELL_SNAKE);
     put_rabbit(40, 20);
-    place_rabbit(game, 0, true);
+    place_rabbit(game.machine, board, round.rabbits[0], true);
     EXPECT_EQ(round.rabbits[0].x, 40);
     EXPECT_EQ(round.rabbits[0].y, 20);
     EXPECT_EQ(board.cell(40, 20), CELL_RABBIT);
@@ -127,7 +127,7 @@ TEST_F(Creatures, RabbitWaitsOffAFullFieldAndComesBackWhenACellFrees) {
     const Random before = game.machine.random;
     const Board board_before = board;
 
-    place_rabbit(game, 2, false);
+    place_rabbit(game.machine, board, round.rabbits[2], false);
     const RabbitSlot& rabbit = round.rabbits[2];
     EXPECT_FALSE(rabbit_on_field(rabbit));
     EXPECT_EQ(rabbit.age, 0) << "due again after a full lifetime";
@@ -136,14 +136,14 @@ TEST_F(Creatures, RabbitWaitsOffAFullFieldAndComesBackWhenACellFrees) {
     EXPECT_EQ(screen().pixels, FrameBuffer{}.pixels);
 
     // Due again while the field is still full: nothing to take off, nothing to put.
-    place_rabbit(game, 2, true);
+    place_rabbit(game.machine, board, round.rabbits[2], true);
     EXPECT_FALSE(rabbit_on_field(rabbit));
     EXPECT_EQ(board.cells, board_before.cells);
     EXPECT_EQ(board.cell(0, 0), CELL_EMPTY);
     EXPECT_EQ(screen().pixels, FrameBuffer{}.pixels);
 
     board.cell(5, 33) = CELL_EMPTY;
-    place_rabbit(game, 2, true);
+    place_rabbit(game.machine, board, round.rabbits[2], true);
     EXPECT_EQ(rabbit.x, 5);
     EXPECT_EQ(rabbit.y, 33);
     EXPECT_EQ(board.cell(5, 33), CELL_RABBIT);
@@ -235,7 +235,7 @@ TEST_F(Creatures, MongooseStepsByItsDrawOrStaysAtTheEdge) {
         game.machine.graphics.frame = FrameBuffer{};
         put_mongoose(0, c.x, c.y, 20);
         game.machine.random.seed(seed_for_step(c.dx, c.dy));
-        step_mongoose(game, 0, true);
+        step_mongoose(game.machine, game.settings, board, round, 0, true);
         const MongooseSlot& mongoose = round.mongooses[0];
         EXPECT_EQ(mongoose.x, c.end_x);
         EXPECT_EQ(mongoose.y, c.end_y);
@@ -266,7 +266,7 @@ TEST_F(Creatures, MongooseNeverStepsOntoAHoleARabbitOrAMongoose) {
         }
         put_mongoose(0, 30, 20, 20);
         game.machine.random.seed(seed);
-        step_mongoose(game, 0, true);
+        step_mongoose(game.machine, game.settings, board, round, 0, true);
         const MongooseSlot& mongoose = round.mongooses[0];
         ends.insert({mongoose.x, mongoose.y});
         for (std::size_t i = 0; i < 7; ++i) {
@@ -285,7 +285,7 @@ TEST_F(Creatures, MongooseSteppingOntoTheSnakeBites) {
     round.alive = 1;
     game.machine.random.seed(seed_for_step(1, 0));
 
-    step_mongoose(game, 0, true);
+    step_mongoose(game.machine, game.settings, board, round, 0, true);
 
     EXPECT_EQ(round.alive, 0);
     EXPECT_EQ(round.mongooses[0].x, 31);
@@ -319,7 +319,7 @@ TEST_F(Creatures, MongooseComesOutOfItsHoleOntoANeighbour) {
         paint_cell(game.machine, hole.x, hole.y, SPR_HOLE_OCCUPIED);
         round.mongooses[3] = {hole.x, hole.y, 7};
         game.machine.random.seed(seed);
-        step_mongoose(game, 3, false);
+        step_mongoose(game.machine, game.settings, board, round, 3, false);
         const MongooseSlot& mongoose = round.mongooses[3];
         EXPECT_LE(std::abs(mongoose.x - hole.x), 1);
         EXPECT_LE(std::abs(mongoose.y - hole.y), 1);
@@ -353,7 +353,7 @@ TEST_F(Creatures, WalledInMongooseStaysInItsHoleWithoutDrawing) {
     const Random random_before = game.machine.random;
     round.mongooses[0] = {hole.x, hole.y, 3};
 
-    step_mongoose(game, 0, false);
+    step_mongoose(game.machine, game.settings, board, round, 0, false);
 
     EXPECT_EQ(board.cells, board_before.cells);
     EXPECT_EQ(screen().pixels, screen_before.pixels);
@@ -395,7 +395,7 @@ TEST_F(Creatures, ClearingMongoosesDoesNothingOnLevelOne) {
     const Board board_before = board;
     const FrameBuffer screen_before = screen();
 
-    clear_mongooses(game);
+    clear_mongooses(game.machine, game.settings, board, round);
 
     EXPECT_TRUE(platform.calls.empty());
     EXPECT_EQ(board.cells, board_before.cells);
@@ -427,7 +427,7 @@ TEST_F(Creatures, ClearingMongoosesRemovesEachWithSweepAndPause) {
         round.selected_hole = 3;
         paint_cell(game.machine, HOLES[3].x, HOLES[3].y, SPR_HOLE_OCCUPIED);
 
-        clear_mongooses(game);
+        clear_mongooses(game.machine, game.settings, board, round);
 
         std::vector<Call> expected;
         for (int i = 0; i < c.mongooses; ++i) {

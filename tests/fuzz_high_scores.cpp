@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.files[coilix::HIGH_SCORE_FILE].assign(data, data + size);
     Game game(platform);
 
-    coilix::load_scores(game);
+    game.scores = coilix::load_scores(platform);
     std::vector<std::uint8_t> expected(HIGH_SCORE_TABLE_BYTES, 0);
     for (std::size_t i = 0; i < size && i < HIGH_SCORE_TABLE_BYTES; ++i) {
         expected[i] = data[i];
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
         game.settings.level = static_cast<std::uint8_t>(level);
         platform.keys.push_back(KeyPress{57, ' '});
-        coilix::show_high_scores(game);
+        coilix::show_high_scores(game.machine, game.settings, game.scores);
         check_screen(game);
     }
 
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char c : {'f', 'u', 'z', 'z', '\r'}) {
             platform.keys.push_back(KeyPress{0, static_cast<std::uint8_t>(c)});
         }
-        coilix::show_victory(game, static_cast<std::uint8_t>(place));
+        coilix::show_victory(game.machine, game.settings, game.saved_title_area, game.scores,
+                             game.round.score, static_cast<std::uint8_t>(place));
         check_screen(game);
         check(coilix::entry_score(game.scores, level, place) == game.round.score);
         check(coilix::entry_name(game.scores, level, place) == "fuzz");
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(platform.files[coilix::HIGH_SCORE_FILE].size() == HIGH_SCORE_TABLE_BYTES);
         platform.keys.push_back(KeyPress{57, ' '});
-        coilix::show_high_scores(game);
+        coilix::show_high_scores(game.machine, game.settings, game.scores);
         check_screen(game);
     }
     return 0;

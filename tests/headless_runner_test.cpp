@@ -28,7 +28,7 @@ FrameBuffer expected_title(int level, bool sound_on) {
     build_sprite_set(game.machine);
     game.settings.level = static_cast<std::uint8_t>(level);
     game.settings.sound_on = sound_on ? 1 : 0;
-    draw_title(game);
+    draw_title(game.machine, game.settings);
     return game.machine.graphics.frame;
 }
 
@@ -38,7 +38,7 @@ FrameBuffer title_with_eye(int level, int frame) {
     Game game(platform);
     build_sprite_set(game.machine);
     game.settings.level = static_cast<std::uint8_t>(level);
-    draw_title(game);
+    draw_title(game.machine, game.settings);
     putimage(game.machine.graphics, 238, 61,
              game.machine.level_frames[static_cast<std::size_t>(frame)], PutOp::COPY_PUT);
     return game.machine.graphics.frame;

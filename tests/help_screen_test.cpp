@@ -159,7 +159,7 @@ TEST_F(HelpScreen, ControlSetUpStoresWhatTheKeysSay) {
             case_platform.keys.push_back(key);
         }
         case_platform.keys.push_back(SENTINEL);
-        show_help(case_game);
+        show_help(case_game.machine, case_game.settings);
         EXPECT_TRUE(same_settings(case_game.settings, c.expected))
             << "got " << describe(case_game.settings) << ", want " << describe(c.expected);
         ASSERT_EQ(case_platform.keys.size(), 1U) << "the help screen took too few or too many keys";
@@ -170,7 +170,7 @@ TEST_F(HelpScreen, ControlSetUpStoresWhatTheKeysSay) {
 TEST_F(HelpScreen, ExtendedKeyAtModePromptLeavesItsScanCodeForTheMenu) {
     game.settings = odd_settings();
     press({KEY_LEFT, SENTINEL});
-    show_help(game);
+    show_help(game.machine, game.settings);
     EXPECT_TRUE(same_settings(game.settings, odd_settings())) << describe(game.settings);
     // The menu's next character is the scan code 75, the code of "K".
     EXPECT_EQ(read_char(game.machine), 'K');
@@ -198,7 +198,7 @@ void expect_message_bar(const FrameBuffer& frame, int x, std::string_view text) 
 
 TEST_F(HelpScreen, PromptsComeInTurnInTheMessageBar) {
     press({KEY_4, KEY_A, KEY_Z, KEY_X, KEY_J});
-    show_help(game);
+    show_help(game.machine, game.settings);
     ASSERT_EQ(platform.frames.size(), 5U);
     expect_message_bar(platform.frames[0], 40, "Select control mode, please");
     expect_message_bar(platform.frames[1], 3, "Press key for GO LEFT");
@@ -212,7 +212,7 @@ TEST_F(HelpScreen, PromptsComeInTurnInTheMessageBar) {
     Game two_key_game{two_key_platform};
     build_sprite_set(two_key_game.machine);
     two_key_platform.keys = {KEY_2, KEY_ESC, KEY_ESC};
-    show_help(two_key_game);
+    show_help(two_key_game.machine, two_key_game.settings);
     ASSERT_EQ(two_key_platform.frames.size(), 3U);
     expect_message_bar(two_key_platform.frames[0], 40, "Select control mode, please");
     expect_message_bar(two_key_platform.frames[1], 3, "Press key for TURN LEFT");
@@ -221,7 +221,7 @@ TEST_F(HelpScreen, PromptsComeInTurnInTheMessageBar) {
 
 TEST_F(HelpScreen, PromptsDoNotTouchTheHelpPage) {
     press({KEY_4, KEY_A, KEY_Z, KEY_X, KEY_J});
-    show_help(game);
+    show_help(game.machine, game.settings);
     const FrameBuffer& first = platform.frames.front();
     const FrameBuffer& last = game.machine.graphics.frame;
     for (int y = 0; y < MessageBar.top; ++y) {

@@ -94,7 +94,7 @@ TEST_F(RoundEnd, NoCountdownOnLevelOneOrBeforeTheFirstRabbit) {
         round.length = static_cast<std::int16_t>(c.length);
         round.mongoose_limit = static_cast<std::uint8_t>(level_row(c.level).max_mongooses);
         for (int tick = 0; tick < 1000; ++tick) {
-            advance_spawn(game);
+            advance_spawn(game.machine, game.settings, board, round);
         }
         EXPECT_EQ(round.spawn_counter, 0);
         EXPECT_EQ(round.mongoose_count, 0);
@@ -115,22 +115,22 @@ TEST_F(RoundEnd, HoleMarkedAtTick150AndMongooseOutAtTheInterval) {
         Random replay = game.machine.random;
 
         for (int tick = 1; tick < 150; ++tick) {
-            advance_spawn(game);
+            advance_spawn(game.machine, game.settings, board, round);
         }
         EXPECT_EQ(round.spawn_counter, 149);
         EXPECT_EQ(round.selected_hole, HOLE_NONE);
 
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
         const int hole = replay.next() % 4;
         EXPECT_EQ(round.selected_hole, hole);
         const Hole at = HOLES[static_cast<std::size_t>(hole)];
         EXPECT_TRUE(cell_shows(at.x, at.y, SPR_HOLE_OCCUPIED));
 
         for (int tick = 151; tick < interval; ++tick) {
-            advance_spawn(game);
+            advance_spawn(game.machine, game.settings, board, round);
         }
         EXPECT_EQ(round.mongoose_count, 0);
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
         EXPECT_EQ(round.mongoose_count, 1);
         EXPECT_EQ(round.spawn_counter, 0);
         EXPECT_EQ(round.selected_hole, HOLE_NONE);
@@ -142,10 +142,10 @@ TEST_F(RoundEnd, HoleMarkedAtTick150AndMongooseOutAtTheInterval) {
         EXPECT_EQ(board.cell(mongoose.x, mongoose.y), CELL_MONGOOSE);
 
         // The next countdown starts in the next tick.
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
         EXPECT_EQ(round.spawn_counter, 1);
         // Clear the mongoose for the next case.
-        clear_mongooses(game);
+        clear_mongooses(game.machine, game.settings, board, round);
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(RoundEnd, CounterRestsAtZeroWhileTheLevelsMongoosesAreOut) {
     round.mongoose_limit = 4;
     round.mongoose_count = 4;
     for (int tick = 0; tick < 500; ++tick) {
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
         ASSERT_EQ(round.spawn_counter, 0);
     }
     EXPECT_EQ(round.mongoose_count, 4);
@@ -164,11 +164,11 @@ TEST_F(RoundEnd, CounterRestsAtZeroWhileTheLevelsMongoosesAreOut) {
     round.mongoose_count = 3;
     round.spawn_interval = 156;
     for (int tick = 0; tick < 156; ++tick) {
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
     }
     EXPECT_EQ(round.mongoose_count, 4);
     for (int tick = 0; tick < 300; ++tick) {
-        advance_spawn(game);
+        advance_spawn(game.machine, game.settings, board, round);
         ASSERT_EQ(round.spawn_counter, 0);
     }
 }
@@ -190,7 +190,7 @@ TEST_F(RoundEnd, WalledInHoleLetsNoMongooseOut) {
     }
     const Random before = game.machine.random;
 
-    advance_spawn(game);
+    advance_spawn(game.machine, game.settings, board, round);
 
     EXPECT_EQ(round.mongoose_count, 2);
     EXPECT_EQ(round.spawn_counter, 0);
@@ -198,7 +198,7 @@ TEST_F(RoundEnd, WalledInHoleLetsNoMongooseOut) {
     EXPECT_TRUE(cell_shows(hole.x, hole.y, SPR_HOLE_EMPTY));
     EXPECT_EQ(board.cell(hole.x, hole.y), CELL_HOLE);
     EXPECT_EQ(game.machine.random.state, before.state);
-    advance_spawn(game);
+    advance_spawn(game.machine, game.settings, board, round);
     EXPECT_EQ(round.spawn_counter, 1) << "the countdown starts again";
 }
 
@@ -222,7 +222,7 @@ TEST_F(RoundEnd, CatchGivesFivePointsAndShortensTheInterval) {
         round.length = 9;
         paint_cell(game.machine, HOLES[1].x, HOLES[1].y, SPR_HOLE_OCCUPIED);
 
-        catch_mongoose(game);
+        catch_mongoose(game.machine, game.settings, board, round);
 
         EXPECT_EQ(round.spawn_interval, c.interval_after);
         EXPECT_EQ(round.spawn_counter, 0);
@@ -293,7 +293,7 @@ TEST_F(RoundEnd, BonusComesEveryRabbitsPerBonusOnEachLevel) {
 
         round.rabbits_since_bonus = static_cast<std::int16_t>(per_bonus - 1);
         platform.calls.clear();
-        check_bonus(game);
+        check_bonus(game.machine, game.settings, board, round);
         EXPECT_EQ(round.score, 100);
         EXPECT_TRUE(platform.calls.empty());
 
@@ -301,7 +301,7 @@ TEST_F(RoundEnd, BonusComesEveryRabbitsPerBonusOnEachLevel) {
         if (level > 1) {
             put_mongoose_for_bonus();
         }
-        check_bonus(game);
+        check_bonus(game.machine, game.settings, board, round);
         EXPECT_EQ(round.score, 110);
         EXPECT_EQ(round.rabbits_since_bonus, 0);
         EXPECT_TRUE(
@@ -334,7 +334,7 @@ TEST_F(RoundEnd, DeathAnimationPaintsAndReleasesEveryNodeHeadFirst) {
         make_ring(cells);
         draw_cell(game.machine, 31, 20, SPR_HEAD_RIGHT);  // the cell it ran into
 
-        play_death_animation(game);
+        play_death_animation(game.machine, game.settings, round.snake);
 
         EXPECT_TRUE(round.snake.empty());
         std::vector<Call> expected;
@@ -364,17 +364,17 @@ TEST_F(RoundEnd, DeathAnimationPaintsAndReleasesEveryNodeHeadFirst) {
 
 TEST_F(RoundEnd, DeathAnimationOfASingleNodeAndOfNoRing) {
     make_ring({{10, 10}});
-    play_death_animation(game);
+    play_death_animation(game.machine, game.settings, round.snake);
     EXPECT_TRUE(round.snake.empty());
     EXPECT_EQ(platform.waited_ms(), 40);
-    play_death_animation(game);  // nothing left to release
+    play_death_animation(game.machine, game.settings, round.snake);  // nothing left to release
     EXPECT_EQ(platform.waited_ms(), 40);
 }
 
 TEST_F(RoundEnd, RunEndingDuringTheAnimationLeavesTheRestReleasable) {
     make_ring({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
     platform.last_wait = 2;
-    EXPECT_THROW(play_death_animation(game), ProgramEnd);
+    EXPECT_THROW(play_death_animation(game.machine, game.settings, round.snake), ProgramEnd);
     ASSERT_FALSE(round.snake.empty());
     // The run ended in the third wait: the ring still holds the two nodes not
     // yet shown and frees them with the game; the sanitizer build would report

@@ -55,7 +55,7 @@ class RoundFixture {
     Board& board() { return game.board; }
 
     void set_up() {
-        set_up_round(game);
+        set_up_round(game.machine, game.settings, game.board, game.round);
         game.round.score = 0;
     }
 
@@ -64,7 +64,7 @@ class RoundFixture {
         if (key) {
             fake.keys.push_back(*key);
         }
-        return play_tick(game);
+        return play_tick(game.machine, game.settings, game.board, game.round);
     }
 
     // Ticks n times; the key (if any) goes in before the first. Stops early

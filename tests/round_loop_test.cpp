@@ -524,7 +524,7 @@ TEST(RoundLoop, TheTailClearsOnlyTheSnakeMarkOfAVisibleTail) {
         }
         f.board().cell(1, 1) = c.cell_before;
         const FrameBuffer before = f.game.machine.graphics.frame;
-        tail_step(f.game);
+        tail_step(f.game.machine, f.board(), f.round());
         EXPECT_EQ(f.board().cell(1, 1), c.cell_after);
         const FrameBuffer& after = f.game.machine.graphics.frame;
         int changed_at_tail = 0;

@@ -44,7 +44,7 @@ TEST(RoundMemory, NoNodeForTheSnakeEndsTheProgramWithStatusOneAtSetUp) {
         RoundFixture f;
         nothrow_allocations_until_failure = failing;
         try {
-            set_up_round(f.game);
+            set_up_round(f.game.machine, f.game.settings, f.game.board, f.game.round);
             ADD_FAILURE() << "set-up went on without its node";
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.exit_status, 1);

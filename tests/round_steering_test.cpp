@@ -40,7 +40,8 @@ struct SteerResult {
 SteerResult steer_once(RoundFixture& f, Direction current, KeyPress key) {
     f.round().direction = current;
     f.fake.keys.push_back(key);
-    const std::uint8_t piece = steer(f.game, straight_piece(current));
+    const std::uint8_t piece =
+        steer(f.game.machine, f.game.settings, f.round().direction, straight_piece(current));
     return {f.round().direction, piece, f.fake.keys.size()};
 }
 
@@ -174,7 +175,8 @@ TEST(RoundSteering, EscStopsInBothModesAndLeavesThePieceAsItWas) {
         f.round().direction = UP;
         f.fake.keys.push_back(KeyPress{1, 27});
         // A bend still pending must come back untouched.
-        EXPECT_EQ(steer(f.game, SPR_BEND_NE), SPR_BEND_NE);
+        EXPECT_EQ(steer(f.game.machine, f.game.settings, f.round().direction, SPR_BEND_NE),
+                  SPR_BEND_NE);
         EXPECT_EQ(f.round().direction, STOP);
     }
 }
@@ -184,7 +186,7 @@ TEST(RoundSteering, AnUnconfiguredKeyIsConsumedAndChangesNothing) {
     f.fake.keys.push_back(KeyPress{57, ' '});
     f.fake.keys.push_back(KeyPress{SCAN_UP, 0});
     f.round().direction = RIGHT;
-    EXPECT_EQ(steer(f.game, SPR_BODY_H), SPR_BODY_H);
+    EXPECT_EQ(steer(f.game.machine, f.game.settings, f.round().direction, SPR_BODY_H), SPR_BODY_H);
     EXPECT_EQ(f.round().direction, RIGHT);
     EXPECT_EQ(f.fake.keys.size(), 1u) << "exactly one key a call";
 }
@@ -227,7 +229,7 @@ TEST(RoundSteering, SharedScanCodesAreDecidedByTheOrderUpRightDownLeft) {
         s.key_down = c.key_down;
         s.key_left = c.key_left;
         f.round().direction = c.current;
-        EXPECT_EQ(key_index(f.game, c.scan_code), c.expected_index);
+        EXPECT_EQ(key_index(f.game.settings, f.round().direction, c.scan_code), c.expected_index);
         EXPECT_EQ(f.round().direction, c.current) << "classifying alone turns nothing";
         EXPECT_EQ(steer_once(f, c.current, KeyPress{c.scan_code, 0}).direction,
                   c.expected_direction);
@@ -237,15 +239,15 @@ TEST(RoundSteering, SharedScanCodesAreDecidedByTheOrderUpRightDownLeft) {
 TEST(RoundSteering, EscIsOnlyEscWhenNoConfiguredKeyHoldsItsScanCode) {
     RoundFixture f;
     f.round().direction = LEFT;
-    EXPECT_EQ(key_index(f.game, 1), KeyIndex::KEY_ESC);
+    EXPECT_EQ(key_index(f.game.settings, f.round().direction, 1), KeyIndex::KEY_ESC);
     EXPECT_EQ(f.round().direction, STOP);
 
     RoundFixture g;
     g.game.settings.key_left = 1;  // a steering key on Esc's scan code
     g.round().direction = UP;
-    EXPECT_EQ(key_index(g.game, 1), KeyIndex::KEY_LEFT);
+    EXPECT_EQ(key_index(g.game.settings, g.round().direction, 1), KeyIndex::KEY_LEFT);
     EXPECT_EQ(g.round().direction, UP);
-    EXPECT_EQ(key_index(g.game, 2), KeyIndex::KEY_OTHER);
+    EXPECT_EQ(key_index(g.game.settings, g.round().direction, 2), KeyIndex::KEY_OTHER);
 }
 
 }  // namespace

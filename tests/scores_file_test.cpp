@@ -61,7 +61,7 @@ TEST_P(LoadScores, FillsTheTableFromTheFileAndLeavesTheRestEmpty) {
     Game game(platform);
     game.scores = garbage_table();
 
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
 
     std::vector<std::uint8_t> expected(HIGH_SCORE_TABLE_BYTES, 0);
     std::copy_n(content.begin(), std::min(content.size(), expected.size()), expected.begin());
@@ -86,7 +86,7 @@ TEST(LoadScores, ThirtyBytesFillPlaceZeroAndTheStartOfPlaceOne) {
     DirectoryPlatform platform(dir.path());
     Game game(platform);
 
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
 
     EXPECT_EQ(entry_name(game.scores, 1, 0), "Ann");
     EXPECT_EQ(entry_score(game.scores, 1, 0), 123456);
@@ -108,7 +108,7 @@ TEST(LoadScores, AnUnreadableFileGivesEmptyTablesAndOneLine) {
     game.scores = garbage_table();
 
     ::testing::internal::CaptureStderr();
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
 
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "coilix: clx.dat is not a regular file; starting with empty high scores, and the "
@@ -124,7 +124,7 @@ TEST(LoadScores, AReadErrorWithoutAReasonStillEndsTheProgram) {
     Game game(platform);
 
     try {
-        load_scores(game);
+        game.scores = load_scores(game.machine.platform);
         FAIL() << "load_scores went on after a read error";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.exit_status, 1);
@@ -144,13 +144,13 @@ TEST(SaveScores, WritesExactlyTheTableAndLoadingGivesItBackByteForByte) {
     }
 
     ::testing::internal::CaptureStderr();
-    save_scores(game);
+    save_scores(game.machine.platform, game.scores);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(file_bytes(dir.path() / HIGH_SCORE_FILE), table_bytes(game.scores));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{HIGH_SCORE_FILE});
     Game reloaded(platform);
-    load_scores(reloaded);
+    reloaded.scores = load_scores(reloaded.machine.platform);
     EXPECT_EQ(table_bytes(reloaded.scores), table_bytes(game.scores));
 }
 
@@ -161,9 +161,9 @@ TEST(SaveScores, ALongFileIsWrittenBackAsExactlyTheTable) {
     write_file(clx, content);
     DirectoryPlatform platform(dir.path());
     Game game(platform);
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
 
-    save_scores(game);
+    save_scores(game.machine.platform, game.scores);
 
     EXPECT_EQ(file_bytes(clx), std::vector<std::uint8_t>(content.begin(), content.begin() + 1300));
 }
@@ -198,7 +198,8 @@ struct SaveFailureCase {
     // Puts the obstacle in place (given the run's directory) ...
     std::function<void(const fs::path&)> block{};
     // ... saves while it is there ...
-    std::function<void(Game&)> save{[](Game& game) { save_scores(game); }};
+    std::function<void(Game&)> save{
+        [](Game& game) { save_scores(game.machine.platform, game.scores); }};
     // ... and takes it away again.
     std::function<void(const fs::path&)> unblock{};
     const char* reason{""};  // what the line on standard error says
@@ -237,7 +238,7 @@ TEST_P(SaveFailure, KeepsTheOldFileAndTheNewTableForTheNextSave) {
     EXPECT_EQ(game.scores.bytes, new_table.bytes);
 
     ::testing::internal::CaptureStderr();
-    save_scores(game);
+    save_scores(game.machine.platform, game.scores);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(file_bytes(clx), table_bytes(new_table));
 }
@@ -253,16 +254,17 @@ void make_writable(const fs::path& dir) {
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, SaveFailure,
     ::testing::Values(
-        SaveFailureCase{"ReadOnlyFile", true, make_read_only, [](Game& game) { save_scores(game); },
+        SaveFailureCase{"ReadOnlyFile", true, make_read_only,
+                        [](Game& game) { save_scores(game.machine.platform, game.scores); },
                         make_writable, "read-only"},
         SaveFailureCase{"DiskFullHalfway", true, [](const fs::path&) {},
                         [](Game& game) {
                             const FileSizeLimit limit(600);  // the write stops at 600 bytes
-                            save_scores(game);
+                            save_scores(game.machine.platform, game.scores);
                         },
                         [](const fs::path&) {}, "File too large"},
         SaveFailureCase{"DirectoryGone", false, [](const fs::path& dir) { fs::remove(dir); },
-                        [](Game& game) { save_scores(game); },
+                        [](Game& game) { save_scores(game.machine.platform, game.scores); },
                         [](const fs::path& dir) { fs::create_directory(dir); },
                         "No such file or directory"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -276,11 +278,11 @@ TEST(SaveScores, AReadOnlyFileIsLoadedAsUsualAndKeepsItsMode) {
     DirectoryPlatform platform(dir.path());
     Game game(platform);
 
-    load_scores(game);
+    game.scores = load_scores(game.machine.platform);
     EXPECT_EQ(table_bytes(game.scores), content);
     game.scores.bytes[0] = 0;
     ::testing::internal::CaptureStderr();
-    save_scores(game);
+    save_scores(game.machine.platform, game.scores);
     EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(file_bytes(clx), content);

@@ -144,6 +144,29 @@ TEST(ScoresHeadless, AVictoryAfterARoundAsksTheNameAndWritesTheEntry) {
     EXPECT_TRUE(text_at(table, 50, 168, "N8", 1));
 }
 
+// A recording of a window closed while the name was typed: the replay keeps
+// the name typed so far, as the window did, and ends there. Without the
+// closing, the replay ends at the name entry and writes nothing.
+TEST(ScoresHeadless, ARecordedWindowClosedDuringTheNameKeepsTheNameInTheReplay) {
+    const std::string typed = "0 p\n600000 esc\n610000 A\n610020 l\n";
+    HeadlessRun entered;
+    entered.put_file("clx.dat", bytes_of(victory_table()));
+    const auto with_enter = entered.run(typed + "610030 enter\n", {}, {"--max-ms", "700000"});
+    ASSERT_TRUE(with_enter.clx_dat);
+    ASSERT_NE(with_enter.clx_dat, bytes_of(victory_table()));
+
+    for (const bool closed : {true, false}) {
+        HeadlessRun run;
+        run.put_file("clx.dat", bytes_of(victory_table()));
+        const auto result =
+            run.run(typed + (closed ? "# closed 615000\n" : ""), {}, {"--max-ms", "700000"});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.error_text, "");
+        EXPECT_EQ(result.clx_dat, closed ? with_enter.clx_dat : bytes_of(victory_table()))
+            << (closed ? "closed" : "not closed");
+    }
+}
+
 // A read-only clx.dat is never replaced: the victory says so in one line,
 // and the table on the screen still shows the new entry.
 TEST(ScoresHeadless, AReadOnlyClxDatKeepsItsBytesAndTheGameGoesOn) {

@@ -133,7 +133,7 @@ class HighScoreScreen : public ::testing::Test {
 TEST_F(HighScoreScreen, ShowsTheLevelsNamesAndScoresInTheirColours) {
     platform.keys = {key('x')};
     const HighScoreTable before = game.scores;
-    show_high_scores(game);
+    show_high_scores(game.machine, game.settings, game.scores);
 
     ASSERT_EQ(platform.frames.size(), 1U);
     const FrameBuffer& frame = platform.frames.back();
@@ -160,7 +160,7 @@ TEST_F(HighScoreScreen, ShowsTheLevelsNamesAndScoresInTheirColours) {
 
 TEST_F(HighScoreScreen, FramesAThickAndTwoThinRectanglesInBrown) {
     platform.keys = {key('x')};
-    show_high_scores(game);
+    show_high_scores(game.machine, game.settings, game.scores);
     const FrameBuffer& frame = game.machine.graphics.frame;
 
     // Across the top edge at x = 160 and the left edge at y = 100, from the
@@ -182,7 +182,7 @@ TEST_F(HighScoreScreen, FramesAThickAndTwoThinRectanglesInBrown) {
 // code for the main menu.
 TEST_F(HighScoreScreen, AnExtendedKeyLeavesItsScanCodeForTheMenu) {
     platform.keys = {KEY_UP, key('q')};
-    show_high_scores(game);
+    show_high_scores(game.machine, game.settings, game.scores);
     EXPECT_EQ(platform.keys.size(), 1U);
     EXPECT_EQ(game.machine.pending_scan_code, std::optional<std::uint8_t>(72));
 }
@@ -192,7 +192,7 @@ TEST(HighScoreScreenEmpty, ShowsTenScoresOfZeroAndNoNames) {
     platform.keys = {key(' ')};
     Game game(platform);
     game.settings.level = 5;
-    show_high_scores(game);
+    show_high_scores(game.machine, game.settings, game.scores);
     const FrameBuffer& frame = game.machine.graphics.frame;
     for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
         const int top = 24 + 16 * place;
@@ -213,8 +213,8 @@ class VictoryScreen : public ::testing::Test {
   protected:
     VictoryScreen() {
         build_sprite_set(game.machine);
-        draw_title(game);
-        save_title_area(game);
+        draw_title(game.machine, game.settings);
+        save_title_area(game.machine.graphics, game.saved_title_area);
         platform.calls.clear();
         platform.frames.clear();
 
@@ -253,7 +253,8 @@ TEST_F(VictoryScreen, PlaysTheAnimationThenAsksForTheNameAndSavesTheEntry) {
     put_entry(expected, VICTORY_LEVEL, 6, written_entry("Bob", ROUND_SCORE));
 
     ::testing::internal::CaptureStderr();
-    show_victory(game, 6);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 6);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(platform.calls, (std::vector<Call>{{Call::Kind::wait, 280},
@@ -273,7 +274,8 @@ TEST_F(VictoryScreen, PlaysTheAnimationThenAsksForTheNameAndSavesTheEntry) {
 
 TEST_F(VictoryScreen, TheHeadComesUpInFourFramesAtTheTopRight) {
     platform.keys = {KEY_ENTER};
-    show_victory(game, 0);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 0);
     ASSERT_GE(platform.frames.size(), 5U);
     const ImageView title_head = game.saved_title_area;
     EXPECT_TRUE(picture_at(platform.frames[0], 236, 1, title_head, 81));
@@ -293,7 +295,8 @@ TEST_F(VictoryScreen, TheHeadComesUpInFourFramesAtTheTopRight) {
 
 TEST_F(VictoryScreen, CirclesAndVictoryAndThePromptOverTheFrameOfTheRound) {
     platform.keys = {key('J'), KEY_ENTER};
-    show_victory(game, 0);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 0);
     const FrameBuffer& frame = name_prompt_frame();
 
     // The four circles: their leftmost, rightmost, top and bottom points.
@@ -330,7 +333,8 @@ TEST_F(VictoryScreen, TheLongestNameTakesNineteenCharacters) {
         platform.keys.push_back(key(c));
     }
     platform.keys.push_back(KEY_ENTER);
-    show_victory(game, 9);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 9);
     EXPECT_EQ(testing::entry_of(game.scores, VICTORY_LEVEL, 9),
               written_entry(typed.substr(0, 19), ROUND_SCORE));
     EXPECT_EQ(testing::entry_of(game.scores, VICTORY_LEVEL, 8), written_entry("P8", 20));
@@ -342,12 +346,13 @@ TEST_F(VictoryScreen, ClosingTheWindowDuringTheNameKeepsTheEntry) {
     platform.keys = {key('A'), key('l')};
     platform.close_when_keys_run_out = true;
 
-    show_victory(game, 2);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 2);
 
     EXPECT_EQ(testing::entry_of(game.scores, VICTORY_LEVEL, 2), written_entry("Al", ROUND_SCORE));
     EXPECT_EQ(platform.files.at(HIGH_SCORE_FILE),
               Bytes(game.scores.bytes.begin(), game.scores.bytes.end()));
-    EXPECT_THROW(show_high_scores(game), ProgramEnd);
+    EXPECT_THROW(show_high_scores(game.machine, game.settings, game.scores), ProgramEnd);
 }
 
 // A failed save says so and keeps the entry, which the high-score screen
@@ -357,12 +362,13 @@ TEST_F(VictoryScreen, AFailedSaveKeepsTheEntryOnTheHighScoreScreen) {
     platform.keys = {key('Z'), KEY_ENTER, key(' ')};
 
     ::testing::internal::CaptureStderr();
-    show_victory(game, 0);
+    show_victory(game.machine, game.settings, game.saved_title_area, game.scores, game.round.score,
+                 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "coilix: cannot save the high scores: clx.dat is read-only\n");
     EXPECT_EQ(platform.files.count(HIGH_SCORE_FILE), 0U);
 
-    show_high_scores(game);
+    show_high_scores(game.machine, game.settings, game.scores);
     EXPECT_TRUE(text_at(game.machine.graphics.frame, 50, 24, "Z", 2));
     EXPECT_TRUE(
         text_at(game.machine.graphics.frame, 248, 24, "42", game.machine.console.text_colour));

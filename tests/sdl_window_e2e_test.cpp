@@ -1034,6 +1034,55 @@ TEST(SdlWindowEndToEnd, ARecordedGameReplaysHeadlessToTheSameScoresAndScreens) {
         << recording;
 }
 
+// The window closed (here by SIGTERM, which SDL turns into a close) while a
+// name is typed: the window keeps the name, and so does the replay of the
+// recording, which ends where the window was closed.
+TEST(SdlWindowEndToEnd, AWindowClosedDuringTheNameReplaysToTheSameScores) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    HighScoreTable below_zero;
+    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+        auto entry = entry_bytes(below_zero, 1, place);
+        std::fill(entry.begin() + ENTRY_SCORE, entry.begin() + ENTRY_SCORE + 4, 0xFF);
+    }
+    const std::vector<std::uint8_t> table(below_zero.bytes.begin(), below_zero.bytes.end());
+    game_dir.put_file("clx.dat", table);
+    const pid_t game = start_game(display, game_dir, {"--record", "game.txt"});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key Return");
+    std::this_thread::sleep_for(1000ms);
+    display.run("xdotool key Escape");
+    std::this_thread::sleep_for(4000ms);
+    display.run("xdotool key --delay 60 b o");
+    std::this_thread::sleep_for(500ms);
+    ::kill(game, SIGTERM);
+    const std::optional<int> status = wait_for_exit(game, 10s);
+    ASSERT_TRUE(status) << "the program did not end when closed";
+    reaper.pid = -1;
+    EXPECT_EQ(*status, 0);
+
+    const auto window_scores = testing::read_bytes(game_dir.dir() / "clx.dat");
+    ASSERT_TRUE(window_scores);
+    ASSERT_NE(*window_scores, table) << "the name was not kept: " << game_dir.error_text();
+    const std::string recording = testing::HeadlessRun::text_of(game_dir.dir() / "game.txt");
+    ASSERT_NE(recording.find("\n# closed "), std::string::npos) << recording;
+
+    testing::HeadlessRun replay;
+    replay.put_file("clx.dat", table);
+    replay.put_file("game.txt", std::vector<std::uint8_t>(recording.begin(), recording.end()));
+    ASSERT_EQ(replay.run_args({"--headless", "--script", "game.txt"}), 0) << replay.error_text();
+    EXPECT_EQ(testing::read_bytes(replay.dir() / "clx.dat"), window_scores) << recording;
+}
+
 TEST(SdlWindowEndToEnd, NoDisplayEndsWithOneLineAndStatusOne) {
     testing::HeadlessRun run;
     const pid_t game = ::fork();

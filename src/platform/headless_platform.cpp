@@ -104,6 +104,10 @@ void HeadlessPlatform::advance_to(std::int64_t end_ms) {
 
 bool HeadlessPlatform::wait_ms(int delay_ms) {
     const std::int64_t end_ms = now_ms_ + std::max(delay_ms, 0);
+    if (closed_ || (closing_next() && now_ms_ >= *options_.script.closed_ms)) {
+        closed_ = true;
+        return false;
+    }
     if (end_ms > options_.max_ms || !write_error_.empty()) {
         return false;
     }
@@ -137,6 +141,7 @@ void HeadlessPlatform::take_arrived_keys() {
     while (!keys.empty() && keys.front().time_ms <= now_ms_) {
         buffer_.push(keys.front().key);  // a full buffer drops it
         keys.pop_front();
+        ++taken_keys_;
     }
 }
 
@@ -152,6 +157,12 @@ std::optional<KeyPress> HeadlessPlatform::read_key() {
     take_arrived_keys();
     if (buffer_.empty()) {
         const auto& keys = options_.script.keys;
+        if (closing_next() && *options_.script.closed_ms <= options_.max_ms) {
+            // The window was closed while the game waited for this key.
+            advance_to(std::max(now_ms_, *options_.script.closed_ms));
+            closed_ = true;
+            return std::nullopt;
+        }
         if (keys.empty() || keys.front().time_ms > options_.max_ms) {
             return std::nullopt;
         }

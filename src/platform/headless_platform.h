@@ -43,7 +43,8 @@ class HeadlessPlatform final : public Platform {
     void tone_stop() override;
     bool key_waiting() override;
     std::optional<KeyPress> read_key() override;
-    bool quit_requested() const override { return false; }
+    // Only a recording of a window that was closed asks for the end.
+    bool quit_requested() const override { return closed_; }
     std::int64_t clock_seconds() override;
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override;
     FileWriteResult replace_file(const std::string& name,
@@ -64,6 +65,10 @@ class HeadlessPlatform final : public Platform {
     // Moves the clock to end_ms, writing the shots of [now, end_ms) first.
     void advance_to(std::int64_t end_ms);
     void take_arrived_keys();
+    // A recorded window's closing is next: every key before it has come.
+    bool closing_next() const {
+        return options_.script.closed_ms && taken_keys_ >= options_.script.keys_before_closed;
+    }
     void log_tone(int freq_hz);
     void write_screen(const std::string& path, const FrameBuffer& frame);
 
@@ -73,6 +78,10 @@ class HeadlessPlatform final : public Platform {
     std::int64_t now_ms_{0};
     const FrameBuffer* frame_{nullptr};
     PcKeyBuffer buffer_{};
+    std::size_t taken_keys_{0};  // scripted keys that have come so far
+    // The recorded window has been closed: the game learnt it, as the window
+    // told it, at its first wait or its first keyboard read with no key.
+    bool closed_{false};
     std::FILE* tones_{nullptr};
     std::string write_error_{};  // the first file that could not be written
 };

@@ -42,6 +42,10 @@ void KeyRecorder::record(std::int64_t time_ms, KeyPress key) {
     write_line(std::to_string(time_ms) + " " + key_script_name(key) + "\n");
 }
 
+void KeyRecorder::closed(std::int64_t time_ms) {
+    write_line("# closed " + std::to_string(time_ms) + "\n");
+}
+
 void KeyRecorder::write_line(const std::string& line) {
     if (file_ == nullptr) {
         return;

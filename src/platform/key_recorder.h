@@ -26,6 +26,9 @@ class KeyRecorder {
     // A write that fails stops the recording and says so once on standard
     // error; the game goes on.
     void record(std::int64_t time_ms, KeyPress key);
+    // The player closed the window at game time time_ms, which a replay
+    // follows: a name being typed is kept, and the game ends.
+    void closed(std::int64_t time_ms);
 
   private:
     KeyRecorder(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}

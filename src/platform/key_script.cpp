@@ -130,6 +130,22 @@ bool is_epoch_line(std::string_view line) {
             rest[EPOCH_WORD.size()] == '\t');
 }
 
+// "# closed <ms>", the moment a recorded game's window was closed. Only
+// exactly this is read so: any other comment stays a comment.
+constexpr std::string_view CLOSED_WORD = "closed";
+
+std::optional<std::int64_t> closed_line_ms(std::string_view line, std::int64_t max_ms) {
+    if (line.empty() || line.front() != '#') {
+        return std::nullopt;
+    }
+    const std::string_view rest = trim(line.substr(1));
+    if (!rest.starts_with(CLOSED_WORD) || rest.size() == CLOSED_WORD.size() ||
+        (rest[CLOSED_WORD.size()] != ' ' && rest[CLOSED_WORD.size()] != '\t')) {
+        return std::nullopt;
+    }
+    return parse_number(trim(rest.substr(CLOSED_WORD.size())), max_ms);
+}
+
 }  // namespace
 
 std::string key_script_name(KeyPress key) {
@@ -175,6 +191,11 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
                 return fail("the epoch must be a whole number of seconds from 0 to " +
                             std::to_string(MAX_EPOCH_S));
             }
+            continue;
+        }
+        if (const auto closed_ms = closed_line_ms(line, MAX_MS)) {
+            script.closed_ms = closed_ms;
+            script.keys_before_closed = script.keys.size();
             continue;
         }
         if (line.empty() || line.front() == '#') {

@@ -22,6 +22,11 @@ struct KeyScript {
     // What the clock read when the recorded game began, from a first line
     // "# epoch <seconds>"; a replay reads its clock from there.
     std::optional<std::int64_t> epoch_s{};
+    // When the recorded game's window was closed, from a line
+    // "# closed <ms>" after the keys that came before it: a replay ends there
+    // as the game did, keeping a name being typed.
+    std::optional<std::int64_t> closed_ms{};
+    std::size_t keys_before_closed{0};
 };
 
 // The clock in seconds is a 32-bit count on every system the game ran on;
@@ -32,8 +37,8 @@ struct ScriptError {
     std::string message{};  // names the line, ready for standard error
 };
 
-// Parses a key script ("<ms> <key>" a line, '#' comments, blank lines, and
-// "# epoch <seconds>" as the first line).
+// Parses a key script ("<ms> <key>" a line, '#' comments, blank lines,
+// "# epoch <seconds>" as the first line and "# closed <ms>").
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text);
 
 // The script's name for a key, which parse_key_script reads back as the

@@ -141,6 +141,7 @@ class SdlPlatform final : public Platform {
         }
         const Clock::time_point deadline = start + delay;
         if (quit_) {
+            note_closing();
             return false;
         }
         const double end_ms = game_ms_ + static_cast<double>(std::max(delay_ms, 0));
@@ -148,6 +149,7 @@ class SdlPlatform final : public Platform {
         const bool waited = wait_until(deadline);
         span_.reset();
         if (!waited) {
+            note_closing();
             return false;
         }
         last_deadline_ = deadline;
@@ -172,7 +174,9 @@ class SdlPlatform final : public Platform {
     bool key_waiting() override {
         handle_pending_events();
         take_keys();
-        return !quit_ && !input_.empty();
+        // A closed window is learnt at the next wait or read, where a replay
+        // of the recording learns it too.
+        return !input_.empty();
     }
 
     std::optional<KeyPress> read_key() override {
@@ -211,7 +215,8 @@ class SdlPlatform final : public Platform {
             game_ms_ = start_game_ms + std::max(1.0, std::round(waited_ms));
         }
         take_keys();
-        if (quit_) {
+        if (input_.empty()) {
+            note_closing();  // the window was closed while the game waited
             return std::nullopt;
         }
         return input_.pop();
@@ -267,6 +272,15 @@ class SdlPlatform final : public Platform {
                static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
             input_.enter(script_->keys.front().key);
             script_->keys.pop_front();
+        }
+    }
+
+    // The game has learnt that the window is closed: when, in its time, goes
+    // into the recording, so that the replay ends there too.
+    void note_closing() {
+        if (recorder_ && !closing_noted_) {
+            recorder_->closed(std::llround(game_ms_));
+            closing_noted_ = true;
         }
     }
 
@@ -527,6 +541,7 @@ class SdlPlatform final : public Platform {
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
     std::shared_ptr<KeyRecorder> recorder_{};
+    bool closing_noted_{false};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};

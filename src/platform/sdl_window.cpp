@@ -175,14 +175,6 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(window_);
 }
 
-std::string SdlWindow::renderer_name() const {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
-        return "unknown";
-    }
-    return info.name;
-}
-
 bool SdlWindow::make_frame_texture() {
     if (frame_texture_ != nullptr) {
         SDL_DestroyTexture(frame_texture_);

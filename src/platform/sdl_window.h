@@ -63,7 +63,6 @@ class SdlWindow {
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
-    std::string renderer_name() const;
 
   private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer);

@@ -21,16 +21,15 @@ constexpr int MESSAGE_X = 142;
 
 }  // namespace
 
-void check_bonus(Game& game) {
-    RoundState& round = game.round;
-    if (round.rabbits_since_bonus != level_row(game.settings.level).rabbits_per_bonus) {
+void check_bonus(Machine& machine, const GameSettings& settings, Board& board, RoundState& round) {
+    if (round.rabbits_since_bonus != level_row(settings.level).rabbits_per_bonus) {
         return;
     }
-    award_bonus(game.machine, game.settings.sound_on, game.round.score, BONUS_POINTS);
+    award_bonus(machine, settings.sound_on, round.score, BONUS_POINTS);
     round.rabbits_since_bonus = 0;
-    clear_mongooses(game);
+    clear_mongooses(machine, settings, board, round);
     // The BONUS message has wiped the status line.
-    show_status(game.machine, game.settings.level, game.round);
+    show_status(machine, settings.level, round);
 }
 
 // "BONUS" flashes green and red in the message bar to a two-note alarm.

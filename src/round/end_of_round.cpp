@@ -19,11 +19,12 @@ constexpr int AFTER_ANIMATION_MS = 100;
 }  // namespace
 
 void end_round(Game& game) {
-    play_death_animation(game);
+    play_death_animation(game.machine, game.settings, game.round.snake);
     const int place = score_rank(game.scores, game.settings.level, game.round.score);
     if (place < HIGH_SCORE_PLACES) {
-        show_victory(game, static_cast<std::uint8_t>(place));
-        show_high_scores(game);
+        show_victory(game.machine, game.settings, game.saved_title_area, game.scores,
+                     game.round.score, static_cast<std::uint8_t>(place));
+        show_high_scores(game.machine, game.settings, game.scores);
     } else {
         // The field stays on the screen until a key; a key pressed during
         // the animation already counts.
@@ -35,12 +36,10 @@ void end_round(Game& game) {
 // Every node of the ring turns into a mongoose, head first, then from the
 // tail on, and is released as it goes; the ring frees the rest if the run
 // ends during a wait.
-void play_death_animation(Game& game) {
-    SnakeRing& snake = game.round.snake;
-    Machine& machine = game.machine;
+void play_death_animation(Machine& machine, const GameSettings& settings, SnakeRing& snake) {
     bool head_first = true;
     while (!snake.empty()) {
-        if (game.settings.sound_on != 0) {
+        if (settings.sound_on != 0) {
             tone_start(machine, DEATH_TONE_HZ);
         }
         const SnakeNode node = head_first ? snake.release_head() : snake.release_tail();

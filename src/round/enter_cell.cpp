@@ -25,10 +25,9 @@ void advance_head(RoundState& round, std::uint8_t visible) {
     head.visible = visible;
 }
 
-void eat_rabbit(Game& game) {
-    RoundState& round = game.round;
-    if (game.settings.sound_on != 0) {
-        tone_start(game.machine, EAT_TONE_HZ);
+void eat_rabbit(Machine& machine, const GameSettings& settings, Board& board, RoundState& round) {
+    if (settings.sound_on != 0) {
+        tone_start(machine, EAT_TONE_HZ);
     }
     // The new node goes in front of the oldest one, which stays as the spare
     // and becomes the head at the next move: the tail stands still one tick.
@@ -36,20 +35,20 @@ void eat_rabbit(Game& game) {
 
     ++round.length;
     ++round.score;
-    show_status(game.machine, game.settings.level, game.round);
+    show_status(machine, settings.level, round);
 
     // Marked before the rabbit moves, so that it cannot come back on the head's cell.
-    game.board.cell(round.head_x, round.head_y) = CELL_SNAKE;
+    board.cell(round.head_x, round.head_y) = CELL_SNAKE;
     for (int i = 0; i < RABBIT_COUNT; ++i) {
-        const RabbitSlot& rabbit = round.rabbits[static_cast<std::size_t>(i)];
+        RabbitSlot& rabbit = round.rabbits[static_cast<std::size_t>(i)];
         if (rabbit.x == round.head_x && rabbit.y == round.head_y) {
-            draw_cell(game.machine, round.head_x, round.head_y, SPR_RABBIT);
-            place_rabbit(game, i, false);
+            draw_cell(machine, round.head_x, round.head_y, SPR_RABBIT);
+            place_rabbit(machine, board, rabbit, false);
             break;
         }
     }
     round.grew = 1;
-    tone_stop(game.machine);
+    tone_stop(machine);
 
     ++round.rabbits_since_bonus;
     if (round.spawn_interval < TUNABLES.spawn_interval_max) {
@@ -57,8 +56,7 @@ void eat_rabbit(Game& game) {
     }
 }
 
-void enter_hole(Game& game) {
-    RoundState& round = game.round;
+void enter_hole(Machine& machine, const GameSettings& settings, Board& board, RoundState& round) {
     advance_head(round, 0);
     round.above_ground = round.above_ground != 0 ? 0 : 1;
     if (round.selected_hole >= HOLE_COUNT) {  // HOLE_NONE: no owner is about to come out
@@ -69,16 +67,16 @@ void enter_hole(Game& game) {
         return;
     }
     if (round.above_ground != 0) {
-        catch_mongoose(game);  // came up under its owner just before it came out
+        catch_mongoose(machine, settings, board,
+                       round);  // came up under its owner just before it came out
     } else {
-        bite_sound(game.machine, game.settings.sound_on);  // crept in where the owner sits
+        bite_sound(machine, settings.sound_on);  // crept in where the owner sits
         round.alive = 0;
     }
 }
 
-void enter_cell(Game& game) {
-    RoundState& round = game.round;
-    std::uint8_t& cell = game.board.cell(round.head_x, round.head_y);
+void enter_cell(Machine& machine, const GameSettings& settings, Board& board, RoundState& round) {
+    std::uint8_t& cell = board.cell(round.head_x, round.head_y);
     const bool above = round.above_ground != 0;
     switch (cell) {
         case CELL_EMPTY:
@@ -95,18 +93,18 @@ void enter_cell(Game& game) {
             }
             break;
         case CELL_MONGOOSE:
-            bite_sound(game.machine, game.settings.sound_on);  // fatal underground too
+            bite_sound(machine, settings.sound_on);  // fatal underground too
             round.alive = 0;
             break;
         case CELL_RABBIT:
             if (above) {
-                eat_rabbit(game);
+                eat_rabbit(machine, settings, board, round);
             } else {
                 advance_head(round, 0);  // passes under the rabbit
             }
             break;
         case CELL_HOLE:
-            enter_hole(game);
+            enter_hole(machine, settings, board, round);
             break;
         default:
             break;

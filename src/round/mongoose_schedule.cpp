@@ -12,43 +12,43 @@ namespace {
 // The marked hole's owner comes out and takes the next free slot. A hole
 // walled in by rabbits, mongooses and other holes lets nobody out: the mark
 // goes and the countdown starts again, with the count unchanged.
-void release_mongoose(Game& game) {
-    RoundState& round = game.round;
+void release_mongoose(Machine& machine, const GameSettings& settings, Board& board,
+                      RoundState& round) {
     round.spawn_counter = 0;
     if (round.selected_hole < HOLE_COUNT && round.mongoose_count < MONGOOSE_SLOTS) {
         const Hole& hole = HOLES[round.selected_hole];
-        if (mongoose_can_step(game.board, hole.x, hole.y)) {
+        if (mongoose_can_step(board, hole.x, hole.y)) {
             const int slot = round.mongoose_count;
             round.mongoose_count += 1;
             MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(slot)];
             mongoose.x = hole.x;
             mongoose.y = hole.y;
             // A random age puts each mongoose out of step with the others.
-            mongoose.age = static_cast<std::uint8_t>(game.machine.random.next() %
-                                                     TUNABLES.mongoose_step_period);
-            step_mongoose(game, slot, false);
+            mongoose.age =
+                static_cast<std::uint8_t>(machine.random.next() % TUNABLES.mongoose_step_period);
+            step_mongoose(machine, settings, board, round, slot, false);
         }
     }
     round.selected_hole = HOLE_NONE;
-    draw_holes(game.machine, game.board, game.round.selected_hole);
+    draw_holes(machine, board, round.selected_hole);
 }
 
 }  // namespace
 
-void advance_spawn(Game& game) {
-    RoundState& round = game.round;
+void advance_spawn(Machine& machine, const GameSettings& settings, Board& board,
+                   RoundState& round) {
     // No mongoose on level 1, and none before the round's first rabbit.
-    if (game.settings.level < 2 || round.length < 1) {
+    if (settings.level < 2 || round.length < 1) {
         return;
     }
     if (round.mongoose_count < round.mongoose_limit || round.spawn_counter > 0) {
         round.spawn_counter += 1;
     }
     if (round.spawn_counter == TUNABLES.warning_tick) {
-        round.selected_hole = static_cast<std::uint8_t>(game.machine.random.next() % HOLE_COUNT);
-        draw_holes(game.machine, game.board, game.round.selected_hole);
+        round.selected_hole = static_cast<std::uint8_t>(machine.random.next() % HOLE_COUNT);
+        draw_holes(machine, board, round.selected_hole);
     } else if (round.spawn_counter == round.spawn_interval) {
-        release_mongoose(game);
+        release_mongoose(machine, settings, board, round);
     }
 }
 
@@ -62,18 +62,18 @@ constexpr int CATCH_INTERVAL_FLOOR_MARGIN = 15;
 
 }  // namespace
 
-void catch_mongoose(Game& game) {
-    RoundState& round = game.round;
+void catch_mongoose(Machine& machine, const GameSettings& settings, Board& board,
+                    RoundState& round) {
     round.spawn_counter = 0;
     // Each catch brings the next mongoose sooner, down to a floor.
     if (round.spawn_interval > TUNABLES.warning_tick + CATCH_INTERVAL_FLOOR_MARGIN) {
         round.spawn_interval -= CATCH_INTERVAL_STEP;
     }
-    catch_sound(game.machine, game.settings.sound_on);
+    catch_sound(machine, settings.sound_on);
     round.score += CATCH_POINTS;
-    show_status(game.machine, game.settings.level, game.round);
+    show_status(machine, settings.level, round);
     round.selected_hole = HOLE_NONE;
-    draw_holes(game.machine, game.board, game.round.selected_hole);
+    draw_holes(machine, board, round.selected_hole);
 }
 
 }  // namespace coilix

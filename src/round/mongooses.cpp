@@ -39,13 +39,13 @@ bool mongoose_can_step(const Board& board, int x, int y) {
     return false;
 }
 
-void step_mongoose(Game& game, int slot, bool on_board) {
-    MongooseSlot& mongoose = game.round.mongooses[static_cast<std::size_t>(slot)];
-    Board& board = game.board;
+void step_mongoose(Machine& machine, const GameSettings& settings, Board& board, RoundState& round,
+                   int slot, bool on_board) {
+    MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(slot)];
     const int x = mongoose.x;
     const int y = mongoose.y;
     if (on_board) {
-        draw_cell(game.machine, x, y, SPR_MONGOOSE);
+        draw_cell(machine, x, y, SPR_MONGOOSE);
         board.cell(x, y) = CELL_EMPTY;
     }
 
@@ -57,7 +57,7 @@ void step_mongoose(Game& game, int slot, bool on_board) {
     const auto accept = [&board](CellTarget t) { return acceptable_target(board, t.x, t.y); };
     const auto step = [x, y](int i) { return CellTarget{x + i % 3 - 1, y + i / 3 - 1}; };
     const std::optional<CellTarget> target =
-        draw_target(game.machine.random, RANDOM_DRAW_LIMIT, STEP_COUNT, draw_step, accept, step);
+        draw_target(machine.random, RANDOM_DRAW_LIMIT, STEP_COUNT, draw_step, accept, step);
     if (!target) {
         // Only a mongoose still in its hole can be walled in; the schedule
         // checks for a way out before it lets one come out.
@@ -66,22 +66,22 @@ void step_mongoose(Game& game, int slot, bool on_board) {
 
     if (!off_field(target->x, target->y)) {
         if (board.cell(target->x, target->y) == CELL_SNAKE) {
-            bite_sound(game.machine, game.settings.sound_on);
-            game.round.alive = 0;
+            bite_sound(machine, settings.sound_on);
+            round.alive = 0;
         }
         mongoose.x = static_cast<std::uint8_t>(target->x);
         mongoose.y = static_cast<std::uint8_t>(target->y);
     }
-    draw_cell(game.machine, mongoose.x, mongoose.y, SPR_MONGOOSE);
+    draw_cell(machine, mongoose.x, mongoose.y, SPR_MONGOOSE);
     board.cell(mongoose.x, mongoose.y) = CELL_MONGOOSE;
     if (on_board) {
         mongoose.age = 0;
     }
 }
 
-void clear_mongooses(Game& game) {
-    RoundState& round = game.round;
-    if (game.settings.level == 1) {
+void clear_mongooses(Machine& machine, const GameSettings& settings, Board& board,
+                     RoundState& round) {
+    if (settings.level == 1) {
         return;
     }
     constexpr int SWEEP_BASE_HZ = 2000;
@@ -89,22 +89,22 @@ void clear_mongooses(Game& game) {
     constexpr int REMOVAL_PAUSE_MS = 120;
     for (int slot = 0; slot < round.mongoose_count; ++slot) {
         const MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(slot)];
-        if (game.settings.sound_on == 1) {
+        if (settings.sound_on == 1) {
             // An upward sweep with no pause between its steps.
             for (int j = 1; j <= SWEEP_STEPS; ++j) {
-                tone_start(game.machine, SWEEP_BASE_HZ + j);
+                tone_start(machine, SWEEP_BASE_HZ + j);
             }
         }
-        tone_stop(game.machine);
-        draw_cell(game.machine, mongoose.x, mongoose.y, SPR_MONGOOSE);
-        game.board.cell(mongoose.x, mongoose.y) = CELL_EMPTY;
-        wait_ms(game.machine, REMOVAL_PAUSE_MS);
+        tone_stop(machine);
+        draw_cell(machine, mongoose.x, mongoose.y, SPR_MONGOOSE);
+        board.cell(mongoose.x, mongoose.y) = CELL_EMPTY;
+        wait_ms(machine, REMOVAL_PAUSE_MS);
     }
     round.mongoose_count = 0;
     round.spawn_interval = TUNABLES.spawn_interval_max;
     round.spawn_counter = 0;
     round.selected_hole = HOLE_NONE;
-    draw_holes(game.machine, game.board, game.round.selected_hole);
+    draw_holes(machine, board, round.selected_hole);
 }
 
 }  // namespace coilix

@@ -17,58 +17,58 @@ namespace coilix {
 
 namespace {
 
-void age_rabbits(Game& game) {
-    for (int i = 0; i < RABBIT_COUNT; ++i) {
-        RabbitSlot& rabbit = game.round.rabbits[static_cast<std::size_t>(i)];
+void age_rabbits(Machine& machine, Board& board, RoundState& round) {
+    for (RabbitSlot& rabbit : round.rabbits) {
         ++rabbit.age;
         if (rabbit.age == TUNABLES.rabbit_lifetime) {
-            place_rabbit(game, i, true);
+            place_rabbit(machine, board, rabbit, true);
         }
     }
 }
 
-void age_mongooses(Game& game) {
-    for (int i = 0; i < game.round.mongoose_count; ++i) {
-        MongooseSlot& mongoose = game.round.mongooses[static_cast<std::size_t>(i)];
+void age_mongooses(Machine& machine, const GameSettings& settings, Board& board,
+                   RoundState& round) {
+    for (int i = 0; i < round.mongoose_count; ++i) {
+        MongooseSlot& mongoose = round.mongooses[static_cast<std::size_t>(i)];
         ++mongoose.age;
         if (mongoose.age == TUNABLES.mongoose_step_period) {
-            step_mongoose(game, i, true);
+            step_mongoose(machine, settings, board, round, i, true);
         }
     }
 }
 
 }  // namespace
 
-TickOutcome play_tick(Game& game) {
-    RoundState& round = game.round;
+TickOutcome play_tick(Machine& machine, const GameSettings& settings, Board& board,
+                      RoundState& round) {
     // One key a tick at most; faster keys wait in the keyboard buffer.
-    if (key_waiting(game.machine)) {
-        round.pending_piece = steer(game, round.pending_piece);
+    if (key_waiting(machine)) {
+        round.pending_piece = steer(machine, settings, round.direction, round.pending_piece);
     }
     if (round.direction == Direction::DIR_STOP) {
         return TickOutcome::stopped;
     }
-    tail_step(game);
-    neck_step(game);
+    tail_step(machine, board, round);
+    neck_step(machine, round);
     move_head(round);
-    enter_cell(game);
+    enter_cell(machine, settings, board, round);
     // Drawn in every tick, underground and in the tick of death as well.
-    draw_cell(game.machine, round.head_x, round.head_y,
+    draw_cell(machine, round.head_x, round.head_y,
               static_cast<std::uint8_t>(SPR_HEAD_UP + dir_number(round.direction)));
     // The rest of the tick runs also when the snake has just died.
-    age_rabbits(game);
-    age_mongooses(game);
-    advance_spawn(game);
-    check_bonus(game);
-    wait_ms(game.machine, round.tick_ms);
+    age_rabbits(machine, board, round);
+    age_mongooses(machine, settings, board, round);
+    advance_spawn(machine, settings, board, round);
+    check_bonus(machine, settings, board, round);
+    wait_ms(machine, round.tick_ms);
     return round.alive != 0 ? TickOutcome::go_on : TickOutcome::died;
 }
 
 void play_round(Game& game) {
-    set_up_round(game);
+    set_up_round(game.machine, game.settings, game.board, game.round);
     game.round.score = 0;
     show_status(game.machine, game.settings.level, game.round);
-    while (play_tick(game) == TickOutcome::go_on) {
+    while (play_tick(game.machine, game.settings, game.board, game.round) == TickOutcome::go_on) {
     }
     end_round(game);
 }

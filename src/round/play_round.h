@@ -1,6 +1,9 @@
 #pragma once
 
+#include "screen/machine.h"
 #include "state/game.h"
+#include "state/game_settings.h"
+#include "state/round_state.h"
 
 namespace coilix {
 
@@ -13,7 +16,8 @@ enum class TickOutcome {
 
 // One tick of the round: a key, the snake's move, the creatures, the
 // schedule, the bonus check and the pause.
-TickOutcome play_tick(Game& game);
+TickOutcome play_tick(Machine& machine, const GameSettings& settings, Board& board,
+                      RoundState& round);
 
 // Plays one round from set-up to its end, victory screen included.
 void play_round(Game& game);

@@ -24,12 +24,10 @@ CellTarget draw_field_cell(Random& random) {
 
 }  // namespace
 
-void place_rabbit(Game& game, int slot, bool on_board) {
-    RabbitSlot& rabbit = game.round.rabbits[static_cast<std::size_t>(slot)];
-    Board& board = game.board;
+void place_rabbit(Machine& machine, Board& board, RabbitSlot& rabbit, bool on_board) {
     // A rabbit waiting off the field has neither a picture nor a cell to clear.
     if (on_board && rabbit_on_field(rabbit)) {
-        draw_cell(game.machine, rabbit.x, rabbit.y, SPR_RABBIT);
+        draw_cell(machine, rabbit.x, rabbit.y, SPR_RABBIT);
         board.cell(rabbit.x, rabbit.y) = CELL_EMPTY;
     }
 
@@ -37,7 +35,7 @@ void place_rabbit(Game& game, int slot, bool on_board) {
         return board.cell(cell.x, cell.y) == CELL_EMPTY;
     };
     const std::optional<CellTarget> cell = draw_target(
-        game.machine.random, RANDOM_DRAW_LIMIT, FIELD_CELLS, draw_field_cell, empty, field_cell);
+        machine.random, RANDOM_DRAW_LIMIT, FIELD_CELLS, draw_field_cell, empty, field_cell);
 
     rabbit.age = 0;
     if (!cell) {
@@ -48,7 +46,7 @@ void place_rabbit(Game& game, int slot, bool on_board) {
     rabbit.x = static_cast<std::uint8_t>(cell->x);
     rabbit.y = static_cast<std::uint8_t>(cell->y);
     board.cell(cell->x, cell->y) = CELL_RABBIT;
-    draw_cell(game.machine, cell->x, cell->y, SPR_RABBIT);
+    draw_cell(machine, cell->x, cell->y, SPR_RABBIT);
 }
 
 }  // namespace coilix

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "state/game.h"
+#include "screen/machine.h"
 #include "state/round_state.h"
 
 namespace coilix {
@@ -15,7 +15,7 @@ inline bool rabbit_on_field(const RabbitSlot& rabbit) {
     return rabbit.x != RABBIT_OFF_FIELD_X;
 }
 
-// Puts rabbit `slot` on a random empty cell; on_board: take it off its cell first.
-void place_rabbit(Game& game, int slot, bool on_board);
+// Puts the rabbit on a random empty cell; on_board: take it off its cell first.
+void place_rabbit(Machine& machine, Board& board, RabbitSlot& rabbit, bool on_board);
 
 }  // namespace coilix

@@ -21,16 +21,15 @@ void draw_field_frame(Graphics& g) {
 
 // Tail at (1, 1), body (2, 1) to (5, 1), head at (6, 1), moving right: each
 // node grows at the head of the ring, so the first one made is the tail.
-void build_snake(Game& game) {
-    RoundState& round = game.round;
+void build_snake(Machine& machine, RoundState& round) {
     round.snake.grow_at_head({1, 1, Direction::DIR_RIGHT, SPR_TAIL_RIGHT, 1});
-    draw_cell(game.machine, 1, 1, SPR_TAIL_RIGHT);
+    draw_cell(machine, 1, 1, SPR_TAIL_RIGHT);
     for (std::uint8_t x = 2; x < START_LENGTH; ++x) {
         round.snake.grow_at_head({x, 1, Direction::DIR_RIGHT, SPR_BODY_H, 1});
-        draw_cell(game.machine, x, 1, SPR_BODY_H);
+        draw_cell(machine, x, 1, SPR_BODY_H);
     }
     round.snake.grow_at_head({START_LENGTH, 1, Direction::DIR_RIGHT, SPR_HEAD_RIGHT, 1});
-    draw_cell(game.machine, START_LENGTH, 1, SPR_HEAD_RIGHT);
+    draw_cell(machine, START_LENGTH, 1, SPR_HEAD_RIGHT);
     round.head_x = START_LENGTH;
     round.head_y = 1;
     round.direction = Direction::DIR_RIGHT;
@@ -45,24 +44,23 @@ void clear_board(Board& board) {
 
 }  // namespace
 
-void set_up_round(Game& game) {
-    RoundState& round = game.round;
+void set_up_round(Machine& machine, const GameSettings& settings, Board& board, RoundState& round) {
     // The death animation releases the ring; this only guards against a ring
     // that a round left behind without reaching its end.
     round.snake.clear();
 
-    draw_field_frame(game.machine.graphics);
-    build_snake(game);
-    clear_board(game.board);
+    draw_field_frame(machine.graphics);
+    build_snake(machine, round);
+    clear_board(board);
 
-    const LevelRow& level = level_row(game.settings.level);
+    const LevelRow& level = level_row(settings.level);
     round.mongoose_count = 0;
     round.spawn_interval = TUNABLES.spawn_interval_max;
     round.mongoose_limit = static_cast<std::uint8_t>(level.max_mongooses);
     round.tick_ms = static_cast<std::uint16_t>(level.tick_delay_ms);
 
     round.selected_hole = HOLE_NONE;
-    draw_holes(game.machine, game.board, game.round.selected_hole);
+    draw_holes(machine, board, round.selected_hole);
 
     round.above_ground = 1;
     round.pending_piece = SPR_BODY_H;
@@ -73,12 +71,12 @@ void set_up_round(Game& game) {
     round.spawn_counter = 0;
 
     // Two rounds started in the same second therefore share their rabbits.
-    game.machine.random.seed(static_cast<std::uint16_t>(clock_seconds(game.machine) & 0xFFFF));
+    machine.random.seed(static_cast<std::uint16_t>(clock_seconds(machine) & 0xFFFF));
 
     for (int i = 0; i < RABBIT_COUNT; ++i) {
-        place_rabbit(game, i, false);
-        round.rabbits[static_cast<std::size_t>(i)].age =
-            static_cast<std::uint8_t>(RABBIT_AGE_SPREAD * i);
+        RabbitSlot& rabbit = round.rabbits[static_cast<std::size_t>(i)];
+        place_rabbit(machine, board, rabbit, false);
+        rabbit.age = static_cast<std::uint8_t>(RABBIT_AGE_SPREAD * i);
     }
 }
 

@@ -16,8 +16,7 @@ std::uint8_t head_sprite(Direction dir) {
 
 }  // namespace
 
-void tail_step(Game& game) {
-    RoundState& round = game.round;
+void tail_step(Machine& machine, Board& board, RoundState& round) {
     if (round.grew != 0) {
         // The spare node was already erased when the rabbit was eaten.
         round.grew = 0;
@@ -25,9 +24,9 @@ void tail_step(Game& game) {
     }
     const SnakeNode& tail = *round.snake.tail();
     if (tail.visible != 0) {
-        draw_cell(game.machine, tail.x, tail.y, tail_sprite(tail.dir));
+        draw_cell(machine, tail.x, tail.y, tail_sprite(tail.dir));
         // Holes and the rabbits and mongooses the snake passed under keep their mark.
-        std::uint8_t& cell = game.board.cell(tail.x, tail.y);
+        std::uint8_t& cell = board.cell(tail.x, tail.y);
         if (cell == CELL_SNAKE) {
             cell = CELL_EMPTY;
         }
@@ -36,17 +35,16 @@ void tail_step(Game& game) {
     // newer, visible part of the body crossing the same cell, which still lies there.
     const SnakeNode& new_tail = *tail.next;
     if (new_tail.visible != 0) {
-        draw_cell(game.machine, new_tail.x, new_tail.y, new_tail.piece);
-        draw_cell(game.machine, new_tail.x, new_tail.y, tail_sprite(new_tail.dir));
+        draw_cell(machine, new_tail.x, new_tail.y, new_tail.piece);
+        draw_cell(machine, new_tail.x, new_tail.y, tail_sprite(new_tail.dir));
     }
 }
 
-void neck_step(Game& game) {
-    RoundState& round = game.round;
+void neck_step(Machine& machine, RoundState& round) {
     SnakeNode& neck = *round.snake.head();
-    draw_cell(game.machine, round.head_x, round.head_y, head_sprite(neck.dir));
+    draw_cell(machine, round.head_x, round.head_y, head_sprite(neck.dir));
     if (neck.visible != 0) {
-        draw_cell(game.machine, round.head_x, round.head_y, round.pending_piece);
+        draw_cell(machine, round.head_x, round.head_y, round.pending_piece);
     }
     neck.dir = round.direction;
     neck.piece = round.pending_piece;

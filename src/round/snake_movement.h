@@ -2,17 +2,18 @@
 
 #include <cstdint>
 
-#include "state/game.h"
+#include "screen/machine.h"
+#include "state/round_state.h"
 
 namespace coilix {
 
 // The oldest node leaves its cell (or, after a rabbit, the tail stands still
 // for this tick) and the next node is redrawn as the tail.
-void tail_step(Game& game);
+void tail_step(Machine& machine, Board& board, RoundState& round);
 
 // The head node becomes the neck: its head sprite gives way to the pending
 // body piece, and the next piece is the straight one of the direction.
-void neck_step(Game& game);
+void neck_step(Machine& machine, RoundState& round);
 
 struct FieldCell {
     std::uint8_t x{0};

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/machine.h"
 #include "screen/sprites.h"
-#include "state/game.h"
+#include "state/game_settings.h"
+#include "state/snake_ring.h"
 
 namespace coilix {
 
@@ -62,9 +64,10 @@ std::uint8_t read_scan_code(Machine& machine);
 
 // Classifies a scan code against the configured keys (up, right, down, left,
 // then Esc, which also sets the direction to DIR_STOP).
-KeyIndex key_index(Game& game, std::uint8_t scan_code);
+KeyIndex key_index(const GameSettings& settings, Direction& direction, std::uint8_t scan_code);
 
 // Reads one key and returns the body piece for the neck; may change direction.
-std::uint8_t steer(Game& game, std::uint8_t piece);
+std::uint8_t steer(Machine& machine, const GameSettings& settings, Direction& direction,
+                   std::uint8_t piece);
 
 }  // namespace coilix

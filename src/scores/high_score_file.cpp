@@ -4,36 +4,36 @@
 #include <cstdio>
 #include <string>
 
+#include "screen/machine.h"
+
 namespace coilix {
 
-void load_scores(Game& game) {
-    FileReadResult file = game.machine.platform.read_file(HIGH_SCORE_FILE, HIGH_SCORE_TABLE_BYTES);
+HighScoreTable load_scores(Platform& platform) {
+    const FileReadResult file = platform.read_file(HIGH_SCORE_FILE, HIGH_SCORE_TABLE_BYTES);
+    HighScoreTable scores{};
     switch (file.status) {
         case FileReadStatus::cannot_open:
-            game.scores = HighScoreTable{};
-            return;
+            return scores;
         case FileReadStatus::unreadable:
             // Whatever is there may hold scores the player can recover; the
             // game goes on with empty tables, and saves leave it alone.
             std::fprintf(stderr, "coilix: %s%.*s\n", file.error.c_str(),
                          static_cast<int>(UNREADABLE_FILE_TEXT.size()),
                          UNREADABLE_FILE_TEXT.data());
-            game.scores = HighScoreTable{};
-            return;
+            return scores;
         case FileReadStatus::read_error:
             throw ProgramEnd{1, std::string("cannot read ") + HIGH_SCORE_FILE + ": " +
                                     (file.error.empty() ? "read error" : file.error)};
         case FileReadStatus::ok:
             break;
     }
-    game.scores = HighScoreTable{};
     const std::size_t count = std::min(file.bytes.size(), HIGH_SCORE_TABLE_BYTES);
-    std::copy_n(file.bytes.begin(), count, game.scores.bytes.begin());
+    std::copy_n(file.bytes.begin(), count, scores.bytes.begin());
+    return scores;
 }
 
-void save_scores(Game& game) {
-    const FileWriteResult result =
-        game.machine.platform.replace_file(HIGH_SCORE_FILE, game.scores.bytes);
+void save_scores(Platform& platform, const HighScoreTable& scores) {
+    const FileWriteResult result = platform.replace_file(HIGH_SCORE_FILE, scores.bytes);
     if (result.status != FileWriteStatus::ok) {
         std::fprintf(stderr, "coilix: %.*s%s\n", static_cast<int>(SAVE_FAILED_TEXT.size()),
                      SAVE_FAILED_TEXT.data(), result.error.c_str());

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "state/high_score_table.h"
 #include "screen/console.h"
+#include "state/high_score_table.h"
 
 namespace coilix {
 

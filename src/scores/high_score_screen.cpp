@@ -39,10 +39,10 @@ void draw_frames(Graphics& g) {
 
 }  // namespace
 
-void show_high_scores(Game& game) {
-    Machine& machine = game.machine;
+void show_high_scores(Machine& machine, const GameSettings& settings,
+                      const HighScoreTable& scores) {
     Graphics& g = machine.graphics;
-    const int level = game.settings.level;
+    const int level = settings.level;
 
     clearviewport(g);
     print_at(machine, TITLE_COLUMN, TITLE_ROW, "High scores on level %i", {level});
@@ -50,9 +50,9 @@ void show_high_scores(Game& game) {
     setcolor(g, TOP_PLACES_COLOUR);
     for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
         outtextxy(g, NAME_LEFT, FIRST_ROW_TOP + ROW_PIXELS * place,
-                  entry_name(game.scores, level, place));
+                  entry_name(scores, level, place));
         print_at(machine, SCORE_COLUMN, FIRST_SCORE_ROW + 2 * place, "%i",
-                 {entry_score(game.scores, level, place)});
+                 {entry_score(scores, level, place)});
         if (place == LAST_RED_PLACE) {
             setcolor(g, OTHER_PLACES_COLOUR);
         }

@@ -54,9 +54,8 @@ void clear_field_area(Graphics& g) {
 
 }  // namespace
 
-void play_victory_animation(Game& game, int x, int y) {
-    Machine& machine = game.machine;
-    putimage(machine.graphics, x, y, game.saved_title_area, PutOp::COPY_PUT);
+void play_victory_animation(Machine& machine, const Image& saved_title_area, int x, int y) {
+    putimage(machine.graphics, x, y, saved_title_area, PutOp::COPY_PUT);
     wait_ms(machine, TITLE_HEAD_MS);
     for (std::size_t frame = 0; frame < VictoryPictures.size(); ++frame) {
         putimage(machine.graphics, x, y, VictoryPictures[frame], PutOp::COPY_PUT);
@@ -64,12 +63,12 @@ void play_victory_animation(Game& game, int x, int y) {
     }
 }
 
-void show_victory(Game& game, std::uint8_t place) {
-    Machine& machine = game.machine;
+void show_victory(Machine& machine, const GameSettings& settings, const Image& saved_title_area,
+                  HighScoreTable& scores, std::int32_t score, std::uint8_t place) {
     Graphics& g = machine.graphics;
 
     clear_field_area(g);
-    play_victory_animation(game, ANIMATION_LEFT, ANIMATION_TOP);
+    play_victory_animation(machine, saved_title_area, ANIMATION_LEFT, ANIMATION_TOP);
     setcolor(g, CIRCLE_COLOUR);
     for (const Ring& ring : VictoryCircles) {
         circle(g, ring.x, ring.y, ring.radius);
@@ -87,8 +86,8 @@ void show_victory(Game& game, std::uint8_t place) {
     // entry is still inserted and saved, and the program ends at the next wait.
     read_line(machine, name);
 
-    insert_entry(game.scores, game.settings.level, place, name, game.round.score);
-    save_scores(game);
+    insert_entry(scores, settings.level, place, name, score);
+    save_scores(machine.platform, scores);
 }
 
 }  // namespace coilix

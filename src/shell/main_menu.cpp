@@ -53,30 +53,30 @@ bool is_quit_key(std::uint8_t char_code) {
 
 void run_main_menu(Game& game) {
     build_sprite_set(game.machine);
-    draw_title(game);
-    save_title_area(game);
-    load_scores(game);
+    draw_title(game.machine, game.settings);
+    save_title_area(game.machine.graphics, game.saved_title_area);
+    game.scores = load_scores(game.machine.platform);
     for (;;) {
         const std::uint8_t char_code = read_char(game.machine);
         switch (action_for(char_code)) {
             case MenuAction::play:
                 play_round(game);
-                draw_title(game);
+                draw_title(game.machine, game.settings);
                 break;
             case MenuAction::high_scores:
-                show_high_scores(game);
-                draw_title(game);
+                show_high_scores(game.machine, game.settings, game.scores);
+                draw_title(game.machine, game.settings);
                 break;
             case MenuAction::help:
-                show_help(game);
-                draw_title(game);
+                show_help(game.machine, game.settings);
+                draw_title(game.machine, game.settings);
                 break;
             case MenuAction::level:
-                change_level(game);
-                play_level_animation(game);
+                change_level(game.machine, game.settings);
+                play_level_animation(game.machine, game.saved_title_area);
                 break;
             case MenuAction::sound:
-                toggle_sound(game);
+                toggle_sound(game.machine, game.settings);
                 break;
             case MenuAction::none:
                 break;
