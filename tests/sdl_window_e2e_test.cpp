@@ -221,6 +221,42 @@ std::optional<Capture> wait_for_screen(const VirtualDisplay& display, const std:
     return std::nullopt;
 }
 
+// Of the screen pixels in which `expected` and `other` differ, how many the
+// seen screen does not show as in `expected`.
+int changed_pixels_not_as(const FrameBuffer& seen, const FrameBuffer& expected,
+                          const FrameBuffer& other) {
+    int count = 0;
+    for (std::size_t i = 0; i < seen.pixels.size(); ++i) {
+        if (expected.pixels[i] != other.pixels[i] && seen.pixels[i] != expected.pixels[i]) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Captures the window until it shows the change from `before` to `after`:
+// every screen pixel that differs between the two shows its new colour. A
+// small change (a digit) is within wait_for_screen's allowance for edges, so
+// that alone could not tell the new screen from the old.
+std::optional<Capture> wait_for_change(const VirtualDisplay& display, const std::string& window,
+                                       const FrameBuffer& before, const FrameBuffer& after, int w,
+                                       int h, int& last_difference) {
+    const Clock::time_point give_up = Clock::now() + 10s;
+    while (Clock::now() < give_up) {
+        std::optional<Capture> capture = capture_window(display, window);
+        if (capture && capture->w == w && capture->h == h) {
+            const FrameBuffer seen = seen_screen(*capture);
+            last_difference = differing_pixels(seen, after);
+            if (changed_pixels_not_as(seen, after, before) == 0 &&
+                last_difference <= MOST_DIFFERING_PIXELS) {
+                return capture;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> wait_for_exit(pid_t pid, std::chrono::seconds limit) {
     const Clock::time_point give_up = Clock::now() + limit;
     while (Clock::now() < give_up) {
@@ -331,7 +367,7 @@ TEST(SdlWindowEndToEnd, TitleAtFourToThreeLevelKeyAndQuit) {
     // L: the level digit moves on, as in the headless run.
     display.run("xdotool windowfocus --sync " + window);
     display.run("xdotool key l");
-    shown = wait_for_screen(display, window, next_level, 1200, 720, difference);
+    shown = wait_for_change(display, window, title, next_level, 1200, 720, difference);
     EXPECT_TRUE(shown) << "the title did not show the next level; " << difference << " differed";
 
     // Q: the program ends, with status 0.
@@ -829,15 +865,18 @@ TEST(SdlWindowEndToEnd, PauseWhenInactiveHoldsGameTimeUntilTheFocusComesBack) {
             std::this_thread::sleep_until(started + 8s);
             const std::optional<Capture> away = capture_window(display, window);
             ASSERT_TRUE(away);
-            difference = differing_pixels(seen_screen(*away), title);
-            EXPECT_LE(difference, MOST_DIFFERING_PIXELS) << name << ": the game went on";
+            const FrameBuffer seen = seen_screen(*away);
+            EXPECT_LE(differing_pixels(seen, title), MOST_DIFFERING_PIXELS)
+                << name << ": the title went away";
+            EXPECT_EQ(changed_pixels_not_as(seen, title, next_level), 0)
+                << name << ": the game went on";
         } else {
-            EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+            EXPECT_TRUE(wait_for_change(display, window, title, next_level, 960, 720, difference))
                 << name << ": the game stood still without the focus";
         }
 
         display.run("xdotool windowfocus --sync " + window);
-        EXPECT_TRUE(wait_for_screen(display, window, next_level, 960, 720, difference))
+        EXPECT_TRUE(wait_for_change(display, window, title, next_level, 960, 720, difference))
             << name << ": the key never came after the focus came back";
         // The reaper ends the program; quitting is tested elsewhere.
     }
@@ -1120,6 +1159,7 @@ TEST(SdlWindowEndToEnd, AWindowResizedPastEveryDisplayShrinksBackAndPlaysOn) {
         GTEST_SKIP() << missing << " is not installed";
     }
     testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
     const FrameBuffer next_level = reference.run("0 l\n").end_screen;
 
     VirtualDisplay display;
@@ -1138,7 +1178,7 @@ TEST(SdlWindowEndToEnd, AWindowResizedPastEveryDisplayShrinksBackAndPlaysOn) {
     display.run("xdotool windowfocus --sync " + window);
     display.run("xdotool key l");
     int difference = 0;
-    EXPECT_TRUE(wait_for_screen(display, window, next_level, 1920, 1200, difference))
+    EXPECT_TRUE(wait_for_change(display, window, title, next_level, 1920, 1200, difference))
         << "the window did not come back at the display's size with the next level; " << difference
         << " pixels differed; " << game_dir.error_text();
 
