@@ -78,6 +78,10 @@ class PadHands final : public Platform {
 
   private:
     void plug() {
+        // Without the game's gamepads, the joystick layer is the test's own.
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
+            SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        }
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -111,40 +115,63 @@ class PadHands final : public Platform {
     bool unplugged_{false};
 };
 
-TEST(SdlGamepad, TheDpadTurnsTheSnakeAndUnpluggingMidRoundDoesNoHarm) {
+struct PadRun {
+    bool window_opened{false};
+    bool plugged{false};
+    FrameBuffer last_screen{};
+    std::int64_t ended_ms{0};
+    std::string recording{};
+};
+
+// A round started by a scripted Enter, played with the pad, recorded.
+PadRun play_with_a_pad(const testing::HeadlessRun& dir, bool gamepad) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     // SDL hands a gamepad's buttons only to the window with the focus, and on
     // the dummy driver no window ever has it.
     ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    testing::HeadlessRun dir;
     const std::string recording = (dir.dir() / "game.txt").string();
     WindowOptions options;
-    options.script = KeyScript{{ScriptedKey{0, KeyPress{28, 13}}}, {}};  // Enter: a round
+    options.settings.input.gamepad = gamepad;
+    KeyScript enter;  // a round
+    enter.keys.push_back(ScriptedKey{0, KeyPress{28, 13}});
+    options.script = enter;
     options.epoch_s = 1000;
     options.data_folder = DataFolder(dir.dir());
     std::string error;
     options.recorder = KeyRecorder::open(recording, options.epoch_s, error);
-    ASSERT_TRUE(options.recorder) << error;
     std::unique_ptr<Platform> window = open_window_platform(options, error);
-    if (!window) {
-        GTEST_SKIP() << "no window on SDL's dummy video driver: " << error;
+    PadRun run;
+    if (!options.recorder || !window) {
+        return run;
     }
-    FrameBuffer last_screen;
-    std::int64_t ended_ms = 0;
+    run.window_opened = true;
     {
         PadHands hands(*window);
         auto game = std::make_unique<Game>(hands);
         run_program(*game);
-        last_screen = game->machine.graphics.frame;
-        ended_ms = hands.now_ms();
-        ASSERT_TRUE(hands.plugged()) << "SDL made no virtual joystick: " << SDL_GetError();
+        run.last_screen = game->machine.graphics.frame;
+        run.ended_ms = hands.now_ms();
+        run.plugged = hands.plugged();
     }
     window.reset();
     options.recorder.reset();
+    run.recording = testing::HeadlessRun::text_of(recording);
+    return run;
+}
+
+TEST(SdlGamepad, TheDpadTurnsTheSnakeAndUnpluggingMidRoundDoesNoHarm) {
+    testing::HeadlessRun dir;
+    const PadRun run = play_with_a_pad(dir, true);
+    if (!run.window_opened) {
+        GTEST_SKIP() << "no window on SDL's dummy video driver";
+    }
+    ASSERT_TRUE(run.plugged) << "SDL made no virtual joystick: " << SDL_GetError();
+    const FrameBuffer& last_screen = run.last_screen;
+    const std::int64_t ended_ms = run.ended_ms;
     ASSERT_GE(ended_ms, PadHands::STOP_MS) << "the round ended early";
 
-    const std::string text = testing::HeadlessRun::text_of(recording);
+    const std::string& text = run.recording;
     std::size_t downs = 0;
     for (std::size_t at = text.find(" down\n"); at != std::string::npos;
          at = text.find(" down\n", at + 1)) {
@@ -165,6 +192,17 @@ TEST(SdlGamepad, TheDpadTurnsTheSnakeAndUnpluggingMidRoundDoesNoHarm) {
                                  '0', '\n', '0', ' ', 'e', 'n', 't', 'e', 'r', '\n'});
     ASSERT_EQ(replay.run_args({"--headless", "--script", "game.txt", "--shot", shot}), 0);
     EXPECT_NE(testing::read_raw_screen(replay.dir() / "end.raw").pixels, last_screen.pixels);
+}
+
+// --no-gamepad: the same pad, pressed the same way, does nothing.
+TEST(SdlGamepad, NoGamepadLeavesThePadAlone) {
+    testing::HeadlessRun dir;
+    const PadRun run = play_with_a_pad(dir, false);
+    if (!run.window_opened) {
+        GTEST_SKIP() << "no window on SDL's dummy video driver";
+    }
+    ASSERT_TRUE(run.plugged) << "SDL made no virtual joystick: " << SDL_GetError();
+    EXPECT_EQ(run.recording, "# epoch 1000\n0 enter\n");
 }
 
 }  // namespace

@@ -21,12 +21,29 @@ const CoilixHost = (() => {
   source.height = HEIGHT;
   const sourceContext = source.getContext('2d');
   const replay = params.has('script') && !params.has('realtime');
-  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: replay });
+  // Desynchronized: each drawing goes to the screen without waiting for the
+  // page's next composited frame, which halves the renderer's work per tick.
+  const context = canvas.getContext('2d', {
+    alpha: false, desynchronized: true, willReadFrequently: replay,
+  });
   let scale = 1;
   let viewport = '';
   let firstFrameMs = null;
 
+  // The stage's size is read again only when it may have changed: the game
+  // asks after every wait, and a read can make the browser lay out the page.
+  let viewportStale = true;
+  const markViewportStale = () => { viewportStale = true; };
+  new ResizeObserver(markViewportStale).observe(stage);
+  window.addEventListener('resize', markViewportStale);
+  (function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => { markViewportStale(); watchPixelRatio(); }, { once: true });
+  })();
+
   function viewportChanged() {
+    if (!viewportStale) return -1;
+    viewportStale = false;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(stage.clientWidth * dpr));
     const h = Math.max(1, Math.round(stage.clientHeight * dpr));
@@ -335,12 +352,13 @@ const CoilixHost = (() => {
   window.addEventListener('error', (event) => showError(String(event.message || event.error)));
 
   // Emscripten's module: the page starts the game itself once the scores
-  // and the key script are in.
+  // and the key script are in. They are fetched as soon as Emscripten's
+  // script has run, while the WebAssembly still loads and compiles.
   window.Module = {
     noInitialRun: true,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    preRun: [() => {
+    preInit: [() => {
       FS.mkdir(SAVE_FOLDER);
       FS.mount(IDBFS, {}, SAVE_FOLDER);
       FS.chdir(SAVE_FOLDER);

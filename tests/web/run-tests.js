@@ -277,6 +277,26 @@ test('real key presses: the title, L for the level, a round started and steered,
             'the canvas shows none of the native screens of a round steered up');
 });
 
+test('the screen follows the page: a smaller page, a smaller sharp canvas with the same picture', async () => {
+  const title = writeScript('3000 q\n');
+  const titleShot = nativeShots(title.file, [50], title.dir)[50];
+  const page = await freshPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  const canvasWidth = () => page.evaluate(() => document.getElementById('screen').width);
+  const large = await canvasWidth();
+  await page.setViewport({ width: 500, height: 400 });
+  // The game looks at the page's size after each of its waits (a quarter of
+  // a second at most on the title).
+  await page.waitForFunction((before) => document.getElementById('screen').width !== before,
+                             { timeout: 5000 }, large);
+  const small = await canvasWidth();
+  const screen = await page.evaluate(() => CoilixHost.readScreen());
+  await page.browserContext().close();
+  assert.ok(small < large && small % WIDTH === 0, `canvas width ${large}, then ${small}`);
+  assert.equal(describeDifference(titleShot, screen), null, 'the title after the resize');
+});
+
 test('the page asks for nothing but its own files', () => {
   assert.deepEqual(foreignRequests, []);
 });
