@@ -265,8 +265,8 @@ TEST(ToneScheduler, ADeviceClockThatFallsBackNeverMergesTwoClicks) {
     for (std::size_t i = 0; i + 1 < e.size(); i += 2) {
         EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), timing.lone_tone_ms) << "click " << i / 2;
         if (i + 2 < e.size()) {
-            // Moved back by at most half of the 36 ms of silence between them.
-            EXPECT_GE(gap_ms(e[i + 1], e[i + 2]), 18.0) << "after click " << i / 2;
+            // The silence keeps at least half of the 40 ms the game waited.
+            EXPECT_GE(gap_ms(e[i + 1], e[i + 2]), 20.0) << "after click " << i / 2;
         }
     }
     // The mapping has come back within its bounds by the last click.
