@@ -57,21 +57,17 @@ window=$(timeout 60 xdotool search --sync --name '^Coilix$' 2>/dev/null | head -
 # the other screen differs from the expected one: "size" prints the window's
 # size instead.
 seen_difference() {
-    import -window "$window" -depth 8 ppm:- 2>/dev/null |
+    timeout 10 import -window "$window" -depth 8 ppm:- 2>/dev/null |
         python3 -c '
-import sys
+import re, sys
 data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pixels = data[at + 1:]
+header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+w, h = (int(header[1]), int(header[2])) if header else (0, 0)
+pixels = data[header.end():] if header else b""
+if len(pixels) < w * h * 3:
+    # No capture (the window is not there yet, or went): nothing matches.
+    print("0x0" if sys.argv[1] == "size" else "64000 64000")
+    sys.exit()
 if sys.argv[1] == "size":
     print(f"{w}x{h}")
     sys.exit()
@@ -101,7 +97,13 @@ MOST_DIFFERING_PIXELS=64
 wait_for_screen() {
     local expected=$1 other=$2 differing="?" decisive="?"
     for _ in $(seq 100); do
-        if [[ "$(seen_difference size)" == 960x720 ]]; then
+        local size
+        size=$(seen_difference size)
+        if [[ "$size" == 0x0 ]]; then
+            # A window that went (one made again as the renderer starts): the
+            # one of that name now.
+            window=$(xdotool search --name '^Coilix$' 2>/dev/null | tail -n 1) || true
+        elif [[ "$size" == 960x720 ]]; then
             read -r differing decisive < <(seen_difference "$expected" "$other")
             ((differing <= MOST_DIFFERING_PIXELS && decisive == 0)) && return 0
         fi
