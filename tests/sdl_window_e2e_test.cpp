@@ -207,7 +207,8 @@ constexpr int MOST_DIFFERING_PIXELS = 64;
 std::optional<Capture> wait_for_screen(const VirtualDisplay& display, const std::string& window,
                                        const FrameBuffer& expected, int w, int h,
                                        int& last_difference, const DisplaySettings& settings = {}) {
-    const Clock::time_point give_up = Clock::now() + 10s;
+    // Generous: a capture of the whole display takes seconds on a busy machine.
+    const Clock::time_point give_up = Clock::now() + 30s;
     while (Clock::now() < give_up) {
         std::optional<Capture> capture = capture_window(display, window);
         if (capture && capture->w == w && capture->h == h) {
@@ -501,6 +502,23 @@ void expect_title_fills_display(const VirtualDisplay& display, const FrameBuffer
     EXPECT_EQ(green_pixels(*shown, band_y, picture.x, picture.w), picture.w) << when;
 }
 
+// The window's place and size once the same twice in a row 200 ms apart, or
+// once equal to expected; the last reading when neither comes within 10 s.
+std::string settled_geometry(const VirtualDisplay& display, const std::string& window,
+                             const std::string& expected = "") {
+    const Clock::time_point give_up = Clock::now() + 10s;
+    std::string last = display.run("xdotool getwindowgeometry " + window);
+    while (Clock::now() < give_up && last != expected) {
+        std::this_thread::sleep_for(200ms);
+        const std::string now = display.run("xdotool getwindowgeometry " + window);
+        if (expected.empty() && now == last && now.find("Position") != std::string::npos) {
+            break;
+        }
+        last = now;
+    }
+    return last;
+}
+
 class SdlWindowFullscreen : public ::testing::TestWithParam<bool> {};
 
 // F11 and --fullscreen, on a bare X display (nobody answers a request to go
@@ -542,7 +560,9 @@ TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
     int difference = 0;
     EXPECT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
         << "F11 did not bring the 960 x 720 window back; " << difference << " pixels differed";
-    const std::string place = display.run("xdotool getwindowgeometry " + window);
+    // A window manager may still be placing the window after its picture
+    // shows: its place is taken once it has stopped moving.
+    const std::string place = settled_geometry(display, window);
     ASSERT_NE(place.find("Position"), std::string::npos) << place;
 
     display.run("xdotool windowfocus --sync " + window);
@@ -553,8 +573,7 @@ TEST_P(SdlWindowFullscreen, FillsTheDisplayAndTogglesBackToTheSameWindow) {
     display.run("xdotool key F11");
     EXPECT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
         << "the third F11 did not bring the window back; " << difference << " pixels differed";
-    EXPECT_EQ(display.run("xdotool getwindowgeometry " + window), place)
-        << "the window came back elsewhere";
+    EXPECT_EQ(settled_geometry(display, window, place), place) << "the window came back elsewhere";
     EXPECT_EQ(game_dir.error_text(), "");
 }
 

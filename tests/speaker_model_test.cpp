@@ -34,6 +34,9 @@ class SchedulerRun {
         real_ms_ += ms + overhead_ms;
     }
     void idle(double ms) { real_ms_ += ms; }  // a wait for a key: no game time
+    // The device's clock falls back by ms (it stalled, then went on from
+    // where it stopped).
+    void clock_falls_back(double ms) { clock_back_ms_ += ms; }
 
     const std::vector<ToneEvent>& events() const { return events_; }
     const ToneScheduler& scheduler() const { return scheduler_; }
@@ -43,10 +46,10 @@ class SchedulerRun {
   private:
     void post(int freq_hz) {
         // The device started 1 s before the game.
-        const double audio_now = (real_ms_ + 1000.0) * PER_MS;
-        if (auto e = scheduler_.schedule(freq_hz, game_ms_, audio_now, PER_MS)) {
+        const double audio_now_ms = real_ms_ + 1000.0 - clock_back_ms_;
+        if (auto e = scheduler_.schedule(freq_hz, game_ms_, audio_now_ms * PER_MS, PER_MS)) {
             events_.push_back(*e);
-            leads_ms_.push_back(e->position_samples / PER_MS - (real_ms_ + 1000.0));
+            leads_ms_.push_back(e->position_samples / PER_MS - audio_now_ms);
         }
     }
 
@@ -55,6 +58,7 @@ class SchedulerRun {
     std::vector<double> leads_ms_{};
     double game_ms_{0.0};
     double real_ms_{0.0};
+    double clock_back_ms_{0.0};
 };
 
 double gap_ms(const ToneEvent& a, const ToneEvent& b) {
@@ -239,6 +243,34 @@ TEST(ToneScheduler, GameFallingBehindRealTimeIsCaughtUpInSilences) {
     }
     EXPECT_EQ(steps, 8 * 99);
     EXPECT_GT(blip_pairs, 0u);
+}
+
+TEST(ToneScheduler, ADeviceClockThatFallsBackNeverMergesTwoClicks) {
+    // The death clicks, 40 ms apart, while the device stalls and its clock
+    // comes back 100 ms behind the changes already queued.
+    const ToneTiming timing{};
+    SchedulerRun run(timing);
+    constexpr int CLICKS = 12;
+    for (int click = 0; click < CLICKS; ++click) {
+        if (click == 3) {
+            run.clock_falls_back(100.0);
+        }
+        run.start(500);
+        run.stop();
+        run.wait(40);
+    }
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 2u * CLICKS);
+    EXPECT_GT(run.scheduler().resyncs(), 0);
+    for (std::size_t i = 0; i + 1 < e.size(); i += 2) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), timing.lone_tone_ms) << "click " << i / 2;
+        if (i + 2 < e.size()) {
+            // The silence keeps at least half of the 40 ms the game waited.
+            EXPECT_GE(gap_ms(e[i + 1], e[i + 2]), 20.0) << "after click " << i / 2;
+        }
+    }
+    // The mapping has come back within its bounds by the last click.
+    EXPECT_LE(run.leads_ms().back(), timing.max_lead_ms + timing.lone_tone_ms);
 }
 
 // ---------------------------------------------------------------------------

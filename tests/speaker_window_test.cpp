@@ -143,7 +143,12 @@ TEST(SpeakerWindow, RabbitBlipBiteSweepAndDeathClicksSoundAsTheGamePlaysThem) {
 
     // Blip, blip, the bite, then one click per node of the snake.
     const std::vector<Span> spans = sounding_spans(samples);
-    ASSERT_EQ(spans.size(), eaten + 1 + clicks);
+    std::string found;
+    for (const Span& span : spans) {
+        found += " " + std::to_string(static_cast<double>(span.begin) / PER_MS) + " ms (" +
+                 std::to_string(span.ms()) + " ms)";
+    }
+    ASSERT_EQ(spans.size(), eaten + 1 + clicks) << "sounds at" << found;
 
     // The device's clock against real time: the clicks are 40 ms of game
     // time apart (a few may be moved where the game fell behind real time).

@@ -55,7 +55,12 @@ std::optional<ToneEvent> ToneScheduler::schedule(int freq_hz, double game_time_m
         // On a whole sample, so the wave does not depend on when the callbacks came.
         position = std::round(audio_now_samples + target_lead_ms * samples_per_ms);
         if (anchored_) {
-            position = std::max(position, last_position_samples_ + own_samples);
+            // Pulled back (the device's clock fell behind, or restarted after a
+            // stall): the tone or silence that this change closes keeps at least
+            // half its length, so that two clicks never merge into one and no
+            // held tone shrinks to nothing. Later changes take the rest back.
+            const double kept = std::max(own_samples, gap_ms * samples_per_ms / 2.0);
+            position = std::max(position, last_position_samples_ + kept);
             ++resyncs_;
         }
         debt_samples_ = 0.0;
