@@ -14,6 +14,9 @@ start_wine() {
         echo "Making the Wine prefix $WINEPREFIX (once)"
         mkdir -p "$WINEPREFIX"
         env -u DISPLAY wineboot --init >/dev/null 2>&1
+        # wineboot leaves its server running for a few seconds; a second
+        # server for the same prefix would refuse to start.
+        wineserver --wait
     fi
     wineserver --persistent
 }
