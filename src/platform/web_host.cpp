@@ -37,8 +37,8 @@ EM_JS(void, host_speaker_tone, (int freq_hz, double game_ms), {
     CoilixHost.speakerTone(freq_hz, game_ms);
 });
 
-EM_ASYNC_JS(int, host_sync_files, (const char* folder, int load), {
-    return await CoilixHost.syncFiles(UTF8ToString(folder), load !== 0) ? 1 : 0;
+EM_ASYNC_JS(int, host_save_files, (const char* folder), {
+    return await CoilixHost.syncFiles(UTF8ToString(folder), false) ? 1 : 0;
 });
 
 EM_ASYNC_JS(void, host_sleep_forever, (), { await new Promise(() => {}); });
@@ -126,12 +126,8 @@ void speaker_tone(int freq_hz, double game_ms) {
     host_speaker_tone(freq_hz, game_ms);
 }
 
-bool load_saved_files(const char* folder) {
-    return host_sync_files(folder, 1) != 0;
-}
-
 bool save_files(const char* folder) {
-    return host_sync_files(folder, 0) != 0;
+    return host_save_files(folder) != 0;
 }
 
 void take_shot(std::int64_t time_ms) {

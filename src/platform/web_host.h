@@ -31,8 +31,9 @@ void draw_rows(const std::uint8_t* rgba, int first_row, int end_row);
 
 void speaker_tone(int freq_hz, double game_ms);
 
-// Persistent files: the folder and its copy in the browser's database.
-bool load_saved_files(const char* folder);
+// Stores the folder's changes in its copy in the browser's database. (The
+// page loads that copy itself, before the game starts, while the WebAssembly
+// still compiles.)
 bool save_files(const char* folder);
 
 // The replay of the test mode: the canvas as colour numbers at a game time,
