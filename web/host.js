@@ -12,6 +12,22 @@ const CoilixHost = (() => {
   const helpLine = document.getElementById('help');
   const pausedLabel = document.getElementById('paused');
 
+  // ---- Early start ---------------------------------------------------------
+  // The WebAssembly is compiled from here, while Emscripten's script still
+  // loads and runs; Emscripten would start it only once its script has run.
+  // Emscripten then only instantiates it (Module.instantiateWasm).
+  const WASM_FILE = 'coilix.wasm';
+  const wasmModule = (async () => {
+    const response = fetch(WASM_FILE, { credentials: 'same-origin' });
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch (error) {
+      // A server that does not say application/wasm: compile the bytes.
+      const bytes = await (await fetch(WASM_FILE, { credentials: 'same-origin' })).arrayBuffer();
+      return WebAssembly.compile(bytes);
+    }
+  })();
+
   const WIDTH = 320;
   const HEIGHT = 200;
   const PALETTE = [[0, 0, 0], [0, 170, 0], [170, 0, 0], [170, 85, 0]];
@@ -400,10 +416,21 @@ const CoilixHost = (() => {
   window.addEventListener('error', (event) => showError(String(event.message || event.error)));
 
   // Emscripten's module: the page starts the game itself once the scores
-  // and the key script are in. They are fetched as soon as Emscripten's
-  // script has run, while the WebAssembly still loads and compiles.
+  // and the key script are in. The key script is fetched from here at once;
+  // the scores are loaded as soon as Emscripten's file system exists.
+  const scriptText = fetchScript();
+  // Their failures are reported where they are awaited.
+  scriptText.catch(() => {});
+  wasmModule.catch(() => {});
   window.Module = {
     noInitialRun: true,
+    instantiateWasm: (imports, receiveInstance) => {
+      wasmModule
+        .then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receiveInstance(instance))
+        .catch((error) => showError(String(error)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preInit: [() => {
@@ -411,7 +438,7 @@ const CoilixHost = (() => {
       FS.mount(IDBFS, {}, SAVE_FOLDER);
       FS.chdir(SAVE_FOLDER);
       addRunDependency('coilix-files');
-      Promise.all([syncFiles(SAVE_FOLDER, true), fetchScript()]).then(([, script]) => {
+      Promise.all([syncFiles(SAVE_FOLDER, true), scriptText]).then(([, script]) => {
         if (script !== null) FS.writeFile('/script.txt', script);
         Module.coilixArguments = mainArguments(script);
         removeRunDependency('coilix-files');

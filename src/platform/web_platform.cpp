@@ -159,10 +159,11 @@ class WebPlatform final : public Platform {
     }
 
     // The page's key events, each at the game time of the moment it
-    // happened. Their time is the event's own (the page stamps it with the
-    // event's timeStamp): the game takes them only when a wait ends or a key
-    // wakes it, and a press and its release inside one wait must stay as far
-    // apart as they were, or a held key would repeat late or not at all.
+    // happened. That moment is the event's own timeStamp, not when the game
+    // takes it: the page's thread hands events over only between the game's
+    // stretches of work and drawing, and in a busy or throttled tab that is
+    // tens of milliseconds late, by different amounts for a press and its
+    // release, which would move the first repeat and the end of the held key.
     void take_host_keys() {
         const bool was_paused = input_.paused();
         HidKeyEvent event;
