@@ -27,6 +27,9 @@
 #ifdef COILIX_HAS_WINDOW
 #include "platform/sdl_platform.h"
 #endif
+#ifdef COILIX_WINDOW_MODULE
+#include "platform/window_module.h"
+#endif
 
 namespace {
 
@@ -360,7 +363,11 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         }
     }
     std::string error;
+#ifdef COILIX_WINDOW_MODULE
+    auto platform = coilix::load_window_platform(window, error);
+#else
     auto platform = coilix::open_window_platform(window, error);
+#endif
     if (!platform) {
         std::cerr << "coilix: " << error << "\n";
         return 1;

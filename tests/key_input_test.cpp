@@ -2,6 +2,8 @@
 // game clock, the 15-key buffer dropping repeats, and the Pause key.
 #include "platform/key_input.h"
 
+#include "platform/hid_keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +149,27 @@ TEST(PauseKey, TheNextKeyPressEndsThePauseWithoutEnteringTheBuffer) {
         input.pause_key();
         EXPECT_FALSE(input.paused());
     }
+}
+
+// The real keyboard while a replay hands over its keys types nothing; Pause
+// pauses the replay (Break does not), and only the next real press ends it.
+TEST(PauseKey, InAReplayRealKeysOnlyPauseAndEndThePause) {
+    KeyInput input;
+    const auto event = [](int usage, KeyAction action, KeyModifiers mods = {}) {
+        return HidKeyEvent{usage, mods, '\0', action};
+    };
+    replay_key_event(event(UP_ID, KeyAction::press), input);
+    replay_key_event(event(hid::PAUSE, KeyAction::press, {.ctrl = true}), input);
+    EXPECT_FALSE(input.paused()) << "Break";
+    replay_key_event(event(hid::PAUSE, KeyAction::press), input);
+    EXPECT_TRUE(input.paused());
+    replay_key_event(event(hid::PAUSE, KeyAction::release), input);
+    replay_key_event(event(UP_ID, KeyAction::repeat), input);
+    replay_key_event(event(SHIFT_ID, KeyAction::press), input);
+    EXPECT_TRUE(input.paused()) << "a release, a repeat and Shift do not end it";
+    replay_key_event(event(L_ID, KeyAction::press), input);
+    EXPECT_FALSE(input.paused());
+    EXPECT_TRUE(input.take_entered().empty()) << "no real key entered the buffer";
 }
 
 }  // namespace

@@ -10,6 +10,23 @@ const CoilixHost = (() => {
   const soundButton = document.getElementById('sound');
   const fullscreenButton = document.getElementById('fullscreen');
   const helpLine = document.getElementById('help');
+  const pausedLabel = document.getElementById('paused');
+
+  // ---- Early start ---------------------------------------------------------
+  // The WebAssembly is compiled from here, while Emscripten's script still
+  // loads and runs; Emscripten would start it only once its script has run.
+  // Emscripten then only instantiates it (Module.instantiateWasm).
+  const WASM_FILE = 'coilix.wasm';
+  const wasmModule = (async () => {
+    const response = fetch(WASM_FILE, { credentials: 'same-origin' });
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch (error) {
+      // A server that does not say application/wasm: compile the bytes.
+      const bytes = await (await fetch(WASM_FILE, { credentials: 'same-origin' })).arrayBuffer();
+      return WebAssembly.compile(bytes);
+    }
+  })();
 
   const WIDTH = 320;
   const HEIGHT = 200;
@@ -127,9 +144,15 @@ const CoilixHost = (() => {
   const FLAG_CAPS = 1 << 19;
   const FLAG_NUM = 1 << 20;
   const FLAG_REPEAT = 1 << 21;
+  const FLAG_RELEASE = 1 << 22;
   const KEY_QUEUE_LIMIT = 64;
 
+  // Key events as [packed fields, when], oldest first. The game repeats a
+  // held key itself, as the PC's keyboard did, so it is told of releases too.
   const keys = [];
+  // Keys held down, by usage: a page that loses the focus is told of no
+  // release, and a key left "held" would repeat for good.
+  const held = new Set();
   let wakeSleeper = null;
   // With ?bench: when each of the game's waits ended, for the tick lengths.
   const wakeLog = params.has('bench') ? [] : null;
@@ -150,6 +173,19 @@ const CoilixHost = (() => {
     return packed;
   }
 
+  // When the key event happened, on performance.now()'s clock: its own
+  // timeStamp (a browser that gives none, or one on another clock, gets the
+  // moment the page sees it).
+  function eventTime(event) {
+    const now = performance.now();
+    return event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+  }
+
+  function queueKey(packed, at) {
+    if (keys.length < KEY_QUEUE_LIMIT) keys.push([packed, at]);
+    if (wakeSleeper) wakeSleeper();
+  }
+
   window.addEventListener('keydown', (event) => {
     const usage = USAGES[event.code];
     if (usage === undefined || event.metaKey) return;
@@ -157,12 +193,41 @@ const CoilixHost = (() => {
     // Every key the game can read is the game's; the browser's own
     // shortcuts (with Ctrl) stay the browser's.
     if (!event.ctrlKey) event.preventDefault();
-    if (keys.length < KEY_QUEUE_LIMIT) keys.push(packKey(event, usage));
-    if (wakeSleeper) wakeSleeper();
+    held.add(usage);
+    queueKey(packKey(event, usage), eventTime(event));
   }, true);
 
-  function nextKey() {
-    return keys.length ? keys.shift() : -1;
+  window.addEventListener('keyup', (event) => {
+    const usage = USAGES[event.code];
+    if (usage === undefined || !held.delete(usage)) return;
+    if (!event.ctrlKey) event.preventDefault();
+    queueKey(usage | FLAG_RELEASE, eventTime(event));
+  }, true);
+
+  window.addEventListener('blur', () => {
+    const now = performance.now();
+    for (const usage of held) queueKey(usage | FLAG_RELEASE, now);
+    held.clear();
+  });
+
+  // The next key event's fields, its time written to heap[at >> 3]; -1 when
+  // none waits.
+  function nextKey(heap, at) {
+    if (!keys.length) return -1;
+    const [packed, time] = keys.shift();
+    heap[at >> 3] = time;
+    return packed;
+  }
+
+  // The Pause key holds the game; the page says so beside its screen, and in
+  // the tab's title, as the window does in its title bar.
+  function showPaused(paused) {
+    pausedLabel.hidden = !paused;
+    document.title = paused ? 'Coilix - Paused' : 'Coilix';
+  }
+
+  function noteWaitEnd() {
+    if (wakeLog) wakeLog.push(performance.now());
   }
 
   function sleepUntil(deadlineMs, wakeOnKey) {
@@ -171,7 +236,6 @@ const CoilixHost = (() => {
       const finish = () => {
         clearTimeout(timer);
         wakeSleeper = null;
-        if (wakeLog && !wakeOnKey) wakeLog.push(performance.now());
         resolve();
       };
       if (wakeOnKey) {
@@ -352,10 +416,21 @@ const CoilixHost = (() => {
   window.addEventListener('error', (event) => showError(String(event.message || event.error)));
 
   // Emscripten's module: the page starts the game itself once the scores
-  // and the key script are in. They are fetched as soon as Emscripten's
-  // script has run, while the WebAssembly still loads and compiles.
+  // and the key script are in. The key script is fetched from here at once;
+  // the scores are loaded as soon as Emscripten's file system exists.
+  const scriptText = fetchScript();
+  // Their failures are reported where they are awaited.
+  scriptText.catch(() => {});
+  wasmModule.catch(() => {});
   window.Module = {
     noInitialRun: true,
+    instantiateWasm: (imports, receiveInstance) => {
+      wasmModule
+        .then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receiveInstance(instance))
+        .catch((error) => showError(String(error)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preInit: [() => {
@@ -363,7 +438,7 @@ const CoilixHost = (() => {
       FS.mount(IDBFS, {}, SAVE_FOLDER);
       FS.chdir(SAVE_FOLDER);
       addRunDependency('coilix-files');
-      Promise.all([syncFiles(SAVE_FOLDER, true), fetchScript()]).then(([, script]) => {
+      Promise.all([syncFiles(SAVE_FOLDER, true), scriptText]).then(([, script]) => {
         if (script !== null) FS.writeFile('/script.txt', script);
         Module.coilixArguments = mainArguments(script);
         removeRunDependency('coilix-files');
@@ -376,7 +451,7 @@ const CoilixHost = (() => {
   };
 
   return {
-    sleepUntil, nextKey, toggleFullscreen, viewportChanged, setGeometry, drawRows,
+    sleepUntil, nextKey, toggleFullscreen, showPaused, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
     firstFrameMs: () => firstFrameMs,
     readScreen,

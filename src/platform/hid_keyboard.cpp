@@ -187,4 +187,33 @@ bool is_fullscreen_toggle_usage(int usage, const KeyModifiers& mods) {
     return (usage == hid::ENTER || usage == hid::KEYPAD_ENTER) && mods.alt;
 }
 
+bool is_pause_usage(int usage, const KeyModifiers& mods) {
+    return usage == hid::PAUSE && !mods.ctrl;
+}
+
+void type_key_event(const HidKeyEvent& event, KeyInput& input, double at_ms) {
+    if (event.action == KeyAction::release) {
+        input.key_up(event.usage, at_ms);
+        return;
+    }
+    if (event.usage == hid::PAUSE) {
+        if (event.action == KeyAction::press && is_pause_usage(event.usage, event.mods)) {
+            input.pause_key();
+        }
+        return;
+    }
+    input.key_down(event.usage, pc_key_for_usage(event.usage, event.mods, event.layout_letter),
+                   event.action == KeyAction::repeat, at_ms);
+}
+
+void replay_key_event(const HidKeyEvent& event, KeyInput& input) {
+    if (event.action != KeyAction::press) {
+        return;
+    }
+    if (is_pause_usage(event.usage, event.mods) ||
+        (input.paused() && pc_key_for_usage(event.usage, event.mods, event.layout_letter))) {
+        input.pause_key();
+    }
+}
+
 }  // namespace coilix

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/key_input.h"
 #include "platform/platform.h"
 
 namespace coilix {
@@ -20,6 +21,7 @@ inline constexpr int F1 = 58;
 inline constexpr int F10 = 67;
 inline constexpr int F11 = 68;
 inline constexpr int F12 = 69;
+inline constexpr int PAUSE = 72;
 inline constexpr int RIGHT = 79;
 inline constexpr int LEFT = 80;
 inline constexpr int DOWN = 81;
@@ -47,5 +49,30 @@ std::optional<KeyPress> pc_key_for_usage(int usage, const KeyModifiers& mods, ch
 // Alt+Enter and F11 switch between window and full screen; the game never
 // sees them.
 bool is_fullscreen_toggle_usage(int usage, const KeyModifiers& mods);
+
+// The Pause key; Ctrl+Pause is Break, which the game ignored.
+bool is_pause_usage(int usage, const KeyModifiers& mods);
+
+// What happened to a key: pressed, repeated by the desktop (or the browser)
+// while held, or released.
+enum class KeyAction { press, repeat, release };
+
+// One event of the real keyboard, the key known by its position.
+struct HidKeyEvent {
+    int usage{0};
+    KeyModifiers mods{};
+    char layout_letter{0};  // as for pc_key_for_usage
+    KeyAction action{KeyAction::press};
+};
+
+// Hands a key event to the keyboard at game time at_ms: presses, the
+// desktop's repeats and releases, and the Pause key. Keys are told apart by
+// their position, so a release finds its press whatever the modifiers.
+void type_key_event(const HidKeyEvent& event, KeyInput& input, double at_ms);
+
+// The real keyboard while a replay hands over its keys: it types nothing, but
+// Pause pauses the replay too, and the next key press ends the pause, going
+// nowhere else, as every real key in a replay goes nowhere.
+void replay_key_event(const HidKeyEvent& event, KeyInput& input);
 
 }  // namespace coilix

@@ -40,7 +40,7 @@ struct FileWriteResult {
 };
 
 // Everything the game needs from the machine. The game never knows which
-// backend (window or headless) runs it.
+// backend (window, headless or browser) runs it.
 class Platform {
   public:
     virtual ~Platform() = default;

@@ -17,12 +17,16 @@ KeyModifiers modifiers_of(Uint16 mod) {
     return mods;
 }
 
+// Letters follow the host layout: the letter printed on the key.
+char layout_letter_of(const SDL_Keysym& keysym) {
+    return keysym.sym >= SDLK_a && keysym.sym <= SDLK_z ? static_cast<char>(keysym.sym) : '\0';
+}
+
 }  // namespace
 
 std::optional<KeyPress> pc_key_for(const SDL_Keysym& keysym) {
-    const char letter =
-        keysym.sym >= SDLK_a && keysym.sym <= SDLK_z ? static_cast<char>(keysym.sym) : '\0';
-    return pc_key_for_usage(static_cast<int>(keysym.scancode), modifiers_of(keysym.mod), letter);
+    return pc_key_for_usage(static_cast<int>(keysym.scancode), modifiers_of(keysym.mod),
+                            layout_letter_of(keysym));
 }
 
 bool is_fullscreen_toggle(const SDL_Keysym& keysym) {
@@ -30,29 +34,33 @@ bool is_fullscreen_toggle(const SDL_Keysym& keysym) {
 }
 
 bool is_pause_key(const SDL_Keysym& keysym) {
-    return keysym.scancode == SDL_SCANCODE_PAUSE && (keysym.mod & KMOD_CTRL) == 0;
+    return is_pause_usage(static_cast<int>(keysym.scancode), modifiers_of(keysym.mod));
 }
 
 bool is_print_screen(const SDL_Keysym& keysym) {
     return keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
 }
 
-void type_key(const SDL_KeyboardEvent& event, KeyInput& input, double at_ms) {
-    const int key_id = static_cast<int>(event.keysym.scancode);
+std::optional<HidKeyEvent> hid_event_of(const SDL_KeyboardEvent& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return std::nullopt;
+    }
+    HidKeyEvent hid_event;
+    hid_event.usage = static_cast<int>(event.keysym.scancode);
+    hid_event.mods = modifiers_of(event.keysym.mod);
+    hid_event.layout_letter = layout_letter_of(event.keysym);
     if (event.type == SDL_KEYUP) {
-        input.key_up(key_id, at_ms);
-        return;
+        hid_event.action = KeyAction::release;
+    } else {
+        hid_event.action = event.repeat != 0 ? KeyAction::repeat : KeyAction::press;
     }
-    if (event.type != SDL_KEYDOWN) {
-        return;
+    return hid_event;
+}
+
+void type_key(const SDL_KeyboardEvent& event, KeyInput& input, double at_ms) {
+    if (const std::optional<HidKeyEvent> hid_event = hid_event_of(event)) {
+        type_key_event(*hid_event, input, at_ms);
     }
-    if (event.keysym.scancode == SDL_SCANCODE_PAUSE) {
-        if (event.repeat == 0 && is_pause_key(event.keysym)) {
-            input.pause_key();
-        }
-        return;
-    }
-    input.key_down(key_id, pc_key_for(event.keysym), event.repeat != 0, at_ms);
 }
 
 }  // namespace coilix

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/hid_keyboard.h"
 #include "platform/key_input.h"
 #include "platform/platform.h"
 
@@ -26,6 +27,9 @@ bool is_pause_key(const SDL_Keysym& keysym);
 
 // Print Screen, which the PC's BIOS handled itself: the game never sees it.
 bool is_print_screen(const SDL_Keysym& keysym);
+
+// The key event by the key's position; empty for events that are not of a key.
+std::optional<HidKeyEvent> hid_event_of(const SDL_KeyboardEvent& event);
 
 // Hands a key event to the keyboard, at game time at_ms: presses, the
 // desktop's repeats and releases, the Pause key (Ctrl+Pause is Break, which

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/game_timeline.h"
 #include "platform/process.h"
 #include "platform/screenshot_file.h"
 #include "platform/sdl_gamepads.h"
@@ -49,6 +50,15 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
+
+// The steady clock in the milliseconds the game's timeline counts in.
+double real_ms(Clock::time_point at) {
+    return Millis(at.time_since_epoch()).count();
+}
+
+Clock::time_point time_point_of(double real_ms) {
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(Millis(real_ms)));
+}
 
 // Window events after which the window must be drawn again as a whole.
 bool uncovers_or_resizes(const SDL_WindowEvent& event) {
@@ -145,9 +155,9 @@ class SdlPlatform final : public Platform {
             return false;
         }
         const double end_ms = game_ms_ + static_cast<double>(std::max(delay_ms, 0));
-        span_ = GameSpan{start, held_for_, game_ms_, end_ms};
+        timeline_.begin_wait(real_ms(start), game_ms_, end_ms);
         const bool waited = wait_until(deadline);
-        span_.reset();
+        timeline_.end_wait();
         if (!waited) {
             note_closing();
             return false;
@@ -182,18 +192,16 @@ class SdlPlatform final : public Platform {
     std::optional<KeyPress> read_key() override {
         on_schedule_ = false;  // the ticks after a key wait keep a schedule of their own
         const Clock::time_point start = Clock::now();
-        const Clock::duration held_before = held_for_;
         const double start_game_ms = game_ms_;
         handle_pending_events();
         take_keys();
         bool waited_for_keyboard = false;
-        span_ = GameSpan{start, held_before, start_game_ms, std::numeric_limits<double>::max()};
+        timeline_.begin_wait(real_ms(start), start_game_ms, std::numeric_limits<double>::max());
         while (!quit_ && input_.empty()) {
             if (script_ && !script_->keys.empty()) {
                 const double next_ms = static_cast<double>(script_->keys.front().time_ms);
-                const auto due =
-                    start + (held_for_ - held_before) +
-                    std::chrono::duration_cast<Clock::duration>(Millis(next_ms - start_game_ms));
+                const Clock::time_point due =
+                    time_point_of(timeline_.real_ms_at(next_ms, real_ms(Clock::now())));
                 if (!wait_until(due)) {
                     break;
                 }
@@ -205,13 +213,12 @@ class SdlPlatform final : public Platform {
                 input_.advance_to(game_now_ms());
             }
         }
-        span_.reset();
+        const double waited_ms = game_now_ms() - start_game_ms;
+        timeline_.end_wait();
         if (waited_for_keyboard) {
             // Whole milliseconds, and at least one: a key that had to be
             // waited for is never due at a time the game already looked at,
             // so that a replay of the recording finds it where this run did.
-            const double waited_ms =
-                Millis(Clock::now() - start - (held_for_ - held_before)).count();
             game_ms_ = start_game_ms + std::max(1.0, std::round(waited_ms));
         }
         take_keys();
@@ -299,18 +306,7 @@ class SdlPlatform final : public Platform {
 
     // The game time that the present moment counts as: inside a wait, as
     // far into it as real time has gone; between waits, the game's time.
-    double game_now_ms() const {
-        if (!span_) {
-            return game_ms_;
-        }
-        Clock::duration held = held_for_ - span_->held_before;
-        if (holding_) {
-            held += Clock::now() - hold_began_;
-        }
-        const double passed_ms = Millis(Clock::now() - span_->start - held).count();
-        return std::clamp(span_->start_ms + std::max(passed_ms, 0.0), span_->start_ms,
-                          span_->end_ms);
-    }
+    double game_now_ms() const { return timeline_.game_ms_at(real_ms(Clock::now()), game_ms_); }
 
     // Print Screen: the screen the game last handed over, which is the one
     // the player sees.
@@ -337,11 +333,8 @@ class SdlPlatform final : public Platform {
         const bool was_paused = input_.paused();
         if (real_keyboard()) {
             type_key(event, input_, game_now_ms());
-        } else if (event.type == SDL_KEYDOWN && event.repeat == 0 &&
-                   (is_pause_key(event.keysym) || (was_paused && pc_key_for(event.keysym)))) {
-            // A replay pauses too, and goes on at the next key, which, like
-            // every real key in a replay, goes nowhere else.
-            input_.pause_key();
+        } else if (const std::optional<HidKeyEvent> hid_event = hid_event_of(event)) {
+            replay_key_event(*hid_event, input_);
         }
         show_if_paused(was_paused);
     }
@@ -475,8 +468,7 @@ class SdlPlatform final : public Platform {
         if (!held()) {
             return;
         }
-        hold_began_ = Clock::now();
-        holding_ = true;
+        timeline_.begin_hold(real_ms(Clock::now()));
         if (sounding_hz_ != 0) {
             speaker().stop_tone(game_ms_);
         }
@@ -487,8 +479,7 @@ class SdlPlatform final : public Platform {
                 handle_event(event);
             }
         }
-        holding_ = false;
-        held_for_ += Clock::now() - hold_began_;
+        timeline_.end_hold(real_ms(Clock::now()));
         if (sounding_hz_ != 0 && !quit_) {
             speaker().start_tone(sounding_hz_, game_ms_);
         }
@@ -527,9 +518,10 @@ class SdlPlatform final : public Platform {
                 return false;
             }
             if (held()) {
-                const Clock::duration held_before = held_for_;
+                const double held_before_ms = timeline_.held_ms(real_ms(Clock::now()));
                 hold_while_inactive();
-                deadline += held_for_ - held_before;
+                deadline += std::chrono::duration_cast<Clock::duration>(
+                    Millis(timeline_.held_ms(real_ms(Clock::now())) - held_before_ms));
                 continue;
             }
             draw_if_pending(deadline);
@@ -570,19 +562,9 @@ class SdlPlatform final : public Platform {
     // Until the window manager says otherwise: a window without one, or one
     // that opened behind another, still plays as it always did.
     bool has_focus_{true};
-    // Real time the game was held (Pause, lack of focus); game time skips it.
-    Clock::duration held_for_{};
-    bool holding_{false};
-    Clock::time_point hold_began_{};
-    // A stretch of real time the game is waiting through, and the game time
-    // it covers, so that a key event inside it gets its game time.
-    struct GameSpan {
-        Clock::time_point start{};
-        Clock::duration held_before{};
-        double start_ms{0.0};
-        double end_ms{0.0};
-    };
-    std::optional<GameSpan> span_{};
+    // The stretch of real time the game is waiting through and the time it
+    // was held (Pause, lack of focus), which game time skips.
+    GameTimeline timeline_{};
     int sounding_hz_{0};   // the tone the game has on, 0 for none
     double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};

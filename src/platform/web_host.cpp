@@ -6,14 +6,21 @@ namespace coilix::web {
 
 namespace {
 
+// The bodies are JavaScript, which clang-format would break.
+// clang-format off
 EM_ASYNC_JS(void, host_sleep_until, (double deadline_ms, int wake_on_key), {
     await CoilixHost.sleepUntil(deadline_ms, wake_on_key !== 0);
 });
 
-// -1 when no key waits; else the key's fields packed into one number.
-EM_JS(int, host_next_key, (), { return CoilixHost.nextKey(); });
+// -1 when no key waits; else the key's fields packed into one number, and
+// the moment it happened at at_ms.
+EM_JS(int, host_next_key, (double* at_ms), { return CoilixHost.nextKey(HEAPF64, at_ms); });
 
 EM_JS(void, host_toggle_fullscreen, (), { CoilixHost.toggleFullscreen(); });
+
+EM_JS(void, host_show_paused, (int paused), { CoilixHost.showPaused(paused !== 0); });
+
+EM_JS(void, host_note_wait_end, (), { CoilixHost.noteWaitEnd(); });
 
 // -1 when the viewport is as before; else width * 65536 + height.
 EM_JS(int, host_viewport_changed, (), { return CoilixHost.viewportChanged(); });
@@ -30,8 +37,8 @@ EM_JS(void, host_speaker_tone, (int freq_hz, double game_ms), {
     CoilixHost.speakerTone(freq_hz, game_ms);
 });
 
-EM_ASYNC_JS(int, host_sync_files, (const char* folder, int load), {
-    return await CoilixHost.syncFiles(UTF8ToString(folder), load !== 0) ? 1 : 0;
+EM_ASYNC_JS(int, host_save_files, (const char* folder), {
+    return await CoilixHost.syncFiles(UTF8ToString(folder), false) ? 1 : 0;
 });
 
 EM_ASYNC_JS(void, host_sleep_forever, (), { await new Promise(() => {}); });
@@ -42,6 +49,8 @@ EM_JS(void, host_run_finished, (int status, const char* tone_log_path), {
     CoilixHost.runFinished(status, tone_log_path ? UTF8ToString(tone_log_path) : "");
 });
 
+// clang-format on
+
 // Key fields in the packed number, low bits first.
 constexpr int USAGE_BITS = 0xff;
 constexpr int LETTER_SHIFT = 8;
@@ -51,6 +60,7 @@ constexpr int FLAG_ALT = 1 << 18;
 constexpr int FLAG_CAPS = 1 << 19;
 constexpr int FLAG_NUM = 1 << 20;
 constexpr int FLAG_REPEAT = 1 << 21;
+constexpr int FLAG_RELEASE = 1 << 22;
 
 }  // namespace
 
@@ -62,24 +72,36 @@ double now_ms() {
     return emscripten_get_now();
 }
 
-bool next_key(HostKey& key) {
-    const int packed = host_next_key();
+bool next_key(HidKeyEvent& event, double& at_ms) {
+    const int packed = host_next_key(&at_ms);
     if (packed < 0) {
         return false;
     }
-    key.usage = packed & USAGE_BITS;
-    key.letter = static_cast<char>((packed >> LETTER_SHIFT) & 0xff);
-    key.shift = (packed & FLAG_SHIFT) != 0;
-    key.ctrl = (packed & FLAG_CTRL) != 0;
-    key.alt = (packed & FLAG_ALT) != 0;
-    key.caps_lock = (packed & FLAG_CAPS) != 0;
-    key.num_lock = (packed & FLAG_NUM) != 0;
-    key.repeat = (packed & FLAG_REPEAT) != 0;
+    event.usage = packed & USAGE_BITS;
+    event.layout_letter = static_cast<char>((packed >> LETTER_SHIFT) & 0xff);
+    event.mods.shift = (packed & FLAG_SHIFT) != 0;
+    event.mods.ctrl = (packed & FLAG_CTRL) != 0;
+    event.mods.alt = (packed & FLAG_ALT) != 0;
+    event.mods.caps_lock = (packed & FLAG_CAPS) != 0;
+    event.mods.num_lock = (packed & FLAG_NUM) != 0;
+    if ((packed & FLAG_RELEASE) != 0) {
+        event.action = KeyAction::release;
+    } else {
+        event.action = (packed & FLAG_REPEAT) != 0 ? KeyAction::repeat : KeyAction::press;
+    }
     return true;
 }
 
 void toggle_fullscreen() {
     host_toggle_fullscreen();
+}
+
+void show_paused(bool paused) {
+    host_show_paused(paused ? 1 : 0);
+}
+
+void note_wait_end() {
+    host_note_wait_end();
 }
 
 bool viewport_changed(int& device_w, int& device_h) {
@@ -104,12 +126,8 @@ void speaker_tone(int freq_hz, double game_ms) {
     host_speaker_tone(freq_hz, game_ms);
 }
 
-bool load_saved_files(const char* folder) {
-    return host_sync_files(folder, 1) != 0;
-}
-
 bool save_files(const char* folder) {
-    return host_sync_files(folder, 0) != 0;
+    return host_save_files(folder) != 0;
 }
 
 void take_shot(std::int64_t time_ms) {

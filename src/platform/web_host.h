@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/hid_keyboard.h"
+
 namespace coilix::web {
 
 // Gives the browser back its turn until performance.now() reaches deadline_ms,
@@ -13,19 +15,14 @@ void sleep_until(double deadline_ms, bool wake_on_key);
 
 double now_ms();
 
-// A key press from the page's queue, oldest first.
-struct HostKey {
-    int usage{0};
-    bool shift{false};
-    bool ctrl{false};
-    bool alt{false};
-    bool caps_lock{false};
-    bool num_lock{false};
-    bool repeat{false};
-    char letter{0};  // the letter the host layout prints on the key, or 0
-};
-bool next_key(HostKey& key);
+// A key event from the page's queue, oldest first, and the moment it
+// happened on the clock of now_ms.
+bool next_key(HidKeyEvent& event, double& at_ms);
 void toggle_fullscreen();
+// The Pause key's state, shown beside the game's screen.
+void show_paused(bool paused);
+// A wait of the game has ended (the page's benchmark measures ticks by it).
+void note_wait_end();
 
 // The screen: the page's canvas and its size in device pixels.
 bool viewport_changed(int& device_w, int& device_h);
@@ -34,8 +31,9 @@ void draw_rows(const std::uint8_t* rgba, int first_row, int end_row);
 
 void speaker_tone(int freq_hz, double game_ms);
 
-// Persistent files: the folder and its copy in the browser's database.
-bool load_saved_files(const char* folder);
+// Stores the folder's changes in its copy in the browser's database. (The
+// page loads that copy itself, before the game starts, while the WebAssembly
+// still compiles.)
 bool save_files(const char* folder);
 
 // The replay of the test mode: the canvas as colour numbers at a game time,

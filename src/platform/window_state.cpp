@@ -9,11 +9,15 @@
 
 namespace coilix {
 
+// Only a build with the INI reader reads the file back (the browser's has
+// neither a window nor the reader).
+#ifdef COILIX_HAS_INIH
 namespace {
 
 // Sizes beyond any screen are a damaged file, not a window to open.
 constexpr int MOST_WINDOW_PX = 1 << 15;
 constexpr int MOST_DISPLAY_INDEX = 63;
+constexpr int FIELD_COUNT = 6;
 
 struct Parsing {
     WindowState state{};
@@ -21,7 +25,6 @@ struct Parsing {
     bool bad{false};
 };
 
-#ifdef COILIX_HAS_INIH
 bool read_int(const char* text, int lowest, int highest, int& into) {
     const std::string_view view(text);
     int value = 0;
@@ -60,11 +63,9 @@ int take_field(void* user, const char* section, const char* name, const char* va
     parsing->fields_seen += ok ? 1 : 0;
     return 1;
 }
-#endif
-
-constexpr int FIELD_COUNT = 6;
 
 }  // namespace
+#endif
 
 std::optional<WindowState> parse_window_state(std::string_view text) {
 #ifdef COILIX_HAS_INIH

@@ -93,6 +93,26 @@ else
     fail "the installed program did not run headless: $(cat "$work/err")"
 fi
 
+# Asked for a window where there is no display, the installed program gets as
+# far as SDL's own answer: the window module was found and loaded.
+window_error=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR \
+    SDL_VIDEODRIVER=none "$coilix" 2>&1 >/dev/null) && fail "a window opened without a display"
+case "$window_error" in
+*"this build has no window"* | *"cannot open a window: no display found"*) ;;
+*) fail "the installed program did not reach SDL: $window_error" ;;
+esac
+# The window module lies in the private library folder, and the program
+# itself needs no SDL: a headless run loads none of it.
+modules=$(find "$tree/lib" -path '*/coilix/coilix-window.so' 2>/dev/null) || true
+if [[ -n "$modules" ]]; then
+    [[ $(wc -l <<<"$modules") -eq 1 ]] || fail "more than one window module: $modules"
+    [[ ! -x "$modules" ]] || fail "$modules is executable"
+    needed=$(readelf -d "$coilix")
+    if grep -q 'NEEDED.*libSDL2' <<<"$needed"; then
+        fail "the program needs SDL, though the window module has it"
+    fi
+fi
+
 if ((failures > 0)); then
     echo "$failures check(s) of $root failed" >&2
     exit 1

@@ -297,6 +297,125 @@ test('the screen follows the page: a smaller page, a smaller sharp canvas with t
   assert.equal(describeDifference(titleShot, screen), null, 'the title after the resize');
 });
 
+// A high-score file whose level-1 scores are all below zero: any round on
+// level 1, even one ended at once, earns a place and asks for a name.
+function scoresBelowZero() {
+  const bytes = Buffer.alloc(1300);
+  for (let place = 0; place < 10; ++place) bytes.fill(0xff, place * 26 + 22, place * 26 + 26);
+  return bytes;
+}
+
+// Puts clx.dat into the page's browser storage, as an earlier visit would have.
+async function storeScores(page, bytes) {
+  await page.evaluate((data) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open('/coilix');
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const store = opened.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const entry = { timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(data) };
+      const put = store.put(entry, '/coilix/clx.dat');
+      put.onsuccess = resolve;
+      put.onerror = () => reject(put.error);
+    };
+  }), Array.from(bytes));
+}
+
+// The native screen of the name entry after a round started and ended at
+// once, with these keys typed into the name.
+const NAME_ENTRY_MS = 20000;
+function nativeNameEntry(keys) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), scoresBelowZero());
+  const typed = keys.map((key, i) => `${NAME_ENTRY_MS + 10 * i} ${key}\n`).join('');
+  const { file } = writeScript(`0 p\n500 esc\n${typed}`);
+  const at = NAME_ENTRY_MS + 10 * keys.length + 500;
+  return nativeShots(file, [at], dir, ['--max-ms', String(at + 1000)])[at];
+}
+
+// The screens with 1 to 19 letters typed, the name entry's limit.
+function nativeNamesOf(first, letter) {
+  const screens = [];
+  for (let count = 1; count <= 19; ++count) {
+    screens.push(nativeNameEntry([first, ...Array(count - 1).fill(letter)]));
+  }
+  return screens;
+}
+
+test('a held key repeats at the PC rate, a tap and a key held out of focus do not; Pause holds the game', async () => {
+  const prompt = nativeNameEntry([]);
+  const page = await freshPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  const screen = () => page.evaluate(() => CoilixHost.readScreen());
+  const paused = () => page.evaluate(
+    () => [!document.getElementById('paused').hidden, document.title]);
+
+  // Pause in a round: the snake stands still until the next key, which goes
+  // nowhere else; then it moves on.
+  await page.keyboard.press('KeyP');
+  await sleep(400);
+  await page.keyboard.press('Pause');
+  await sleep(200);
+  assert.deepEqual(await paused(), [true, 'Coilix - Paused']);
+  const held = await screen();
+  await sleep(800);
+  assert.equal(describeDifference(held, await screen()), null, 'the round moved while paused');
+  await page.keyboard.press('Escape');  // ends the pause, not the round
+  await sleep(300);
+  assert.deepEqual(await paused(), [false, 'Coilix']);
+  assert.notEqual(describeDifference(held, await screen()), null, 'the round did not go on');
+  await page.keyboard.press('Escape');
+  await sleep(2000);
+
+  // Back on the title; with every level-1 score below zero any round asks for
+  // a name.
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.keyboard.press('KeyP');
+  await sleep(500);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
+                             { timeout: 15000, polling: 100 }, prompt);
+
+  // A tap types once.
+  const bs = nativeNamesOf('b', 'a');
+  await page.keyboard.down('KeyB');
+  await sleep(150);
+  await page.keyboard.up('KeyB');
+  await sleep(700);
+  assert.equal(describeDifference(bs[0], await screen()), null, 'a tap typed once');
+
+  // A held key, with the browser's own repeats coming thirty times a second
+  // (which the game must ignore): the press, then a repeat after 500 ms and
+  // every 1000 / 10.9 ms after that.
+  await page.keyboard.down('KeyA');
+  const downAt = Date.now();
+  while (Date.now() - downAt < 1500) {
+    await sleep(33);
+    await page.keyboard.down('KeyA');  // event.repeat
+  }
+  await page.keyboard.up('KeyA');
+  const heldMs = Date.now() - downAt;
+  await sleep(500);
+  const typed = bs.indexOf(await screen());
+  assert.ok(typed > 0, 'the name shows none of the native screens of b and a row of a');
+  const expected = 1 + 1 + Math.floor((heldMs - 500) / (1000 / 10.9));
+  assert.ok(Math.abs(typed - expected) <= 1,
+            `${typed} a typed in ${heldMs} ms held, the PC's rate types ${expected}`);
+
+  // A key held while the page loses the focus stops there: the page hears of
+  // no release made elsewhere.
+  const withC = nativeNameEntry(['b', ...Array(typed).fill('a'), 'c']);
+  await page.keyboard.down('KeyC');
+  await sleep(100);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(1200);
+  await page.keyboard.up('KeyC');
+  assert.equal(describeDifference(withC, await screen()), null, 'C typed once');
+  await page.browserContext().close();
+});
+
 test('the page asks for nothing but its own files', () => {
   assert.deepEqual(foreignRequests, []);
 });

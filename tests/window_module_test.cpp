@@ -1,0 +1,240 @@
+// The window backend as a module loaded only when a window opens: where the
+// program finds it, the one line it gives when the module is missing or
+// broken, and that a headless run never loads SDL.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+namespace coilix {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef COILIX_WINDOW_MODULE_PATH
+
+constexpr int SECONDS_BEFORE_ALARM = 60;
+
+struct Outcome {
+    int status{-1};
+    std::string error_text{};
+};
+
+// Runs program with arguments in folder, standard error kept, the window's
+// start bound to fail the same way everywhere: no display, and a video
+// driver that SDL does not have (which also proves SDL was reached).
+Outcome run_windowless(const fs::path& folder, const fs::path& program,
+                       const std::vector<std::string>& args,
+                       const std::function<void()>& before_start = {}) {
+    const fs::path log = folder / "stderr.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0 || std::freopen(log.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("SDL_VIDEODRIVER", "none", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (before_start) {
+            before_start();
+        }
+        // A program that somehow waited forever ends with SIGALRM, a failure.
+        ::alarm(SECONDS_BEFORE_ALARM);
+        std::vector<std::string> all{program.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child) {
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    outcome.error_text = testing::HeadlessRun::text_of(log);
+    return outcome;
+}
+
+// A copy of the program in bin/ of a scratch folder, set up like an install.
+class ProgramCopy {
+  public:
+    ProgramCopy() {
+        bin_ = run_.dir() / "bin";
+        fs::create_directories(bin_);
+        fs::copy_file(COILIX_EXE, program());
+    }
+    fs::path program() const { return bin_ / "coilix"; }
+    fs::path bin() const { return bin_; }
+    // The private library folder of the installed layout.
+    fs::path library_folder() const {
+        return (bin_ / COILIX_WINDOW_MODULE_RELATIVE_DIR).lexically_normal();
+    }
+    fs::path root() const { return run_.dir(); }
+
+  private:
+    testing::HeadlessRun run_{};
+    fs::path bin_{};
+};
+
+void put_bytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ModuleCase {
+    const char* name{""};
+    std::function<fs::path(const ProgramCopy&)> set_up{};  // returns the program to start
+    const char* expected{""};                              // a part of the one line
+};
+
+class WindowModuleLayout : public ::testing::TestWithParam<ModuleCase> {};
+
+TEST_P(WindowModuleLayout, StartsTheWindowOrSaysWhyInOneLine) {
+    const ModuleCase& test = GetParam();
+    const ProgramCopy copy;
+    const fs::path program = test.set_up(copy);
+    const Outcome outcome = run_windowless(copy.root(), program, {});
+    EXPECT_EQ(outcome.status, 1) << outcome.error_text;
+    EXPECT_EQ(outcome.error_text.rfind("coilix: cannot open a window: ", 0), 0u)
+        << outcome.error_text;
+    EXPECT_NE(outcome.error_text.find(test.expected), std::string::npos) << outcome.error_text;
+    EXPECT_EQ(std::count(outcome.error_text.begin(), outcome.error_text.end(), '\n'), 1)
+        << outcome.error_text;
+}
+
+// "no display found (none not available)" is SDL's own answer: the module
+// was found and loaded.
+constexpr const char* SDL_REACHED = "no display found (none not available)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowModuleLayout,
+    ::testing::Values(
+        ModuleCase{"BesideTheProgram",
+                   [](const ProgramCopy& copy) {
+                       fs::copy_file(COILIX_WINDOW_MODULE_PATH, copy.bin() / "coilix-window.so");
+                       return copy.program();
+                   },
+                   SDL_REACHED},
+        ModuleCase{"InTheInstalledLibraryFolder",
+                   [](const ProgramCopy& copy) {
+                       fs::create_directories(copy.library_folder());
+                       fs::copy_file(COILIX_WINDOW_MODULE_PATH,
+                                     copy.library_folder() / "coilix-window.so");
+                       return copy.program();
+                   },
+                   SDL_REACHED},
+        // Found from the program's real folder, not from the link's.
+        ModuleCase{"ThroughALinkFromElsewhere",
+                   [](const ProgramCopy& copy) {
+                       fs::copy_file(COILIX_WINDOW_MODULE_PATH, copy.bin() / "coilix-window.so");
+                       fs::create_directories(copy.root() / "links");
+                       fs::create_symlink(copy.program(), copy.root() / "links" / "coilix");
+                       return copy.root() / "links" / "coilix";
+                   },
+                   SDL_REACHED},
+        ModuleCase{"Missing", [](const ProgramCopy& copy) { return copy.program(); },
+                   "the window module coilix-window.so is neither in "},
+        ModuleCase{"NotALibrary",
+                   [](const ProgramCopy& copy) {
+                       put_bytes(copy.bin() / "coilix-window.so", "not a library\n");
+                       return copy.program();
+                   },
+                   "coilix-window.so: "},
+        ModuleCase{"EmptyInTheInstalledFolder",
+                   [](const ProgramCopy& copy) {
+                       put_bytes(copy.library_folder() / "coilix-window.so", "");
+                       return copy.program();
+                   },
+                   "coilix-window.so: "},
+        ModuleCase{"ALibraryWithoutTheEntryPoint",
+                   [](const ProgramCopy& copy) {
+                       fs::copy_file(COILIX_NOT_A_WINDOW_MODULE, copy.bin() / "coilix-window.so");
+                       return copy.program();
+                   },
+                   "coilix-window.so is not this build's window module"}),
+    [](const ::testing::TestParamInfo<ModuleCase>& test_case) { return test_case.param.name; });
+
+// The shared objects the dynamic loader loaded in a run, from its own log.
+std::vector<std::string> loaded_objects(const fs::path& folder, const fs::path& program,
+                                        const std::vector<std::string>& args, Outcome& outcome) {
+    const fs::path log_stem = folder / "loader";
+    outcome = run_windowless(folder, program, args, [&log_stem] {
+        ::setenv("LD_DEBUG", "files", 1);
+        ::setenv("LD_DEBUG_OUTPUT", log_stem.c_str(), 1);
+    });
+    std::vector<std::string> objects;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("loader.", 0) != 0) {
+            continue;
+        }
+        std::istringstream lines(testing::HeadlessRun::text_of(entry.path()));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t at = line.find("file=");
+            if (at != std::string::npos) {
+                objects.push_back(line.substr(at + 5, line.find(' ', at) - at - 5));
+            }
+        }
+    }
+    return objects;
+}
+
+bool loads_sdl(const std::vector<std::string>& objects) {
+    return std::any_of(objects.begin(), objects.end(), [](const std::string& object) {
+        return object.find("libSDL2") != std::string::npos ||
+               object.find("coilix-window.so") != std::string::npos;
+    });
+}
+
+TEST(WindowModule, AHeadlessRunLoadsNoSdlAndTheWindowDoes) {
+    const testing::HeadlessRun run;
+    put_bytes(run.dir() / "script.txt", "0 p\n");
+    Outcome headless;
+    const std::vector<std::string> headless_objects =
+        loaded_objects(run.dir(), COILIX_EXE,
+                       {"--headless", "--script", "script.txt", "--max-ms", "600000"}, headless);
+    ASSERT_EQ(headless.status, 0) << headless.error_text;
+    ASSERT_FALSE(headless_objects.empty()) << "the loader's log was not written";
+    std::string list;
+    for (const std::string& object : headless_objects) {
+        list += object + "\n";
+    }
+    EXPECT_FALSE(loads_sdl(headless_objects)) << list;
+
+    // The same log sees SDL once a window is to be opened.
+    fs::remove_all(run.dir());
+    fs::create_directories(run.dir());
+    Outcome window;
+    const std::vector<std::string> window_objects =
+        loaded_objects(run.dir(), COILIX_EXE, {}, window);
+    EXPECT_EQ(window.status, 1) << window.error_text;
+    EXPECT_TRUE(loads_sdl(window_objects)) << window.error_text;
+}
+
+#else
+
+TEST(WindowModule, AHeadlessRunLoadsNoSdlAndTheWindowDoes) {
+    GTEST_SKIP() << "this build links the window into the program";
+}
+
+#endif
+
+}  // namespace
+}  // namespace coilix
