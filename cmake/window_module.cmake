@@ -24,11 +24,12 @@ set_target_properties(coilix_window PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-# The static libraries' symbols stay inside the module. Every symbol must be
-# found when the module is linked, not when a player first opens a window;
-# a sanitizer's run-time library, which only the program carries, is the
-# exception.
-target_link_options(coilix_window PRIVATE -Wl,--exclude-libs,ALL)
+# The static libraries' symbols stay inside the module. Every symbol the
+# module uses must be found when it is linked (a sanitizer's run-time library,
+# which only the program carries, is the exception) and again when it is
+# loaded (-z now), so that an SDL that does not fit gives a message when the
+# window opens instead of ending the game when a missing function is called.
+target_link_options(coilix_window PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,now)
 if(NOT COILIX_SANITIZE)
     target_link_options(coilix_window PRIVATE -Wl,--no-undefined)
 endif()

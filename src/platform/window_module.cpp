@@ -62,11 +62,14 @@ std::unique_ptr<Platform> load_window_platform(const WindowOptions& options, std
                 places[1].parent_path().string();
         return nullptr;
     }
-    // Every symbol is bound now, so that a module that does not fit the
-    // libraries installed fails here, with a message, and not in the middle
-    // of a game. The module is never unloaded: the platform's code and SDL's
-    // threads live in it until the process ends.
-    void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module's own symbols are all bound here (it is linked with -z now),
+    // so that a module that does not fit the SDL installed fails here, with a
+    // message, and not in the middle of a game; the libraries under SDL bind
+    // lazily, as they did when the program loaded them at its start, since
+    // binding them all now would cost the window's start a millisecond. The
+    // module is never unloaded: the platform's code and SDL's threads live
+    // in it until the process ends.
+    void* module = ::dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         error = "cannot open a window: " + loader_error();
         return nullptr;
