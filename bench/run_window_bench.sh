@@ -45,6 +45,10 @@ xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 cd "$work"
+# The subjects keep their files (the window's place, the scores) here, not in
+# the user's folders: a run left in fullscreen would otherwise open every
+# later one fullscreen.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 printf '0 l\n0 l\n0 l\n0 l\n100 p\n' >level5.txt  # a level-5 round; the snake lives > 60 s
 printf '0 p\n' >level1.txt                        # a level-1 round that lasts 600 s and more
 
@@ -80,6 +84,7 @@ measure_coilix() {
     local name=$1 exe=$2 mode=$3 figure=$4 args=() env=(SDL_AUDIODRIVER=none)
     [[ "$mode" == fullscreen* ]] && args+=(--fullscreen)
     [[ "$mode" == *sound ]] && env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+    rm -rf "$XDG_DATA_HOME"
     env "${env[@]}" "$exe" "${args[@]}" --script level5.txt 2>/dev/null &
     game_pid=$!
     sleep 3
@@ -131,6 +136,7 @@ measure_xclock() {
 first_frame() {
     local name=$1 window=$2 ms
     shift 2
+    rm -rf "$XDG_DATA_HOME"
     ms=$("$probe" --name "$window" "$@" 2>/dev/null | sed -n 's/.*first frame on screen after \([0-9.]*\) ms/\1/p')
     [[ -n "$ms" ]] && record start "$name" "$ms"
 }

@@ -45,6 +45,21 @@ void prepare_for_window() {
     }
 }
 
+PlainLocaleForDisplay::PlainLocaleForDisplay() {
+    const char* value = std::getenv("LC_ALL");
+    had_value_ = value != nullptr;
+    saved_value_ = value != nullptr ? value : "";
+    setenv("LC_ALL", "C", 1);
+}
+
+PlainLocaleForDisplay::~PlainLocaleForDisplay() {
+    if (had_value_) {
+        setenv("LC_ALL", saved_value_.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+}
+
 QuietStandardError::QuietStandardError() {
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null_fd < 0) {

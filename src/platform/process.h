@@ -22,6 +22,22 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // window's real-time waits and desktop libraries need.
 void prepare_for_window();
 
+// While it lives, the desktop libraries that look at the locale see the plain
+// C one. Opening the display, Xlib's input method reads the compose table of
+// the player's locale, thousands of lines for a UTF-8 one and a good part of
+// the window's start; the game reads keys, never composed text.
+class PlainLocaleForDisplay {
+  public:
+    PlainLocaleForDisplay();
+    ~PlainLocaleForDisplay();
+    PlainLocaleForDisplay(const PlainLocaleForDisplay&) = delete;
+    PlainLocaleForDisplay& operator=(const PlainLocaleForDisplay&) = delete;
+
+  private:
+    bool had_value_{false};
+    std::string saved_value_{};
+};
+
 // While it lives, what libraries write straight to standard error goes
 // nowhere; the program's own messages come after it.
 class QuietStandardError {

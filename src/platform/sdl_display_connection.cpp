@@ -2,6 +2,9 @@
 
 #ifdef COILIX_HAS_X11
 #include <SDL_syswm.h>
+
+#include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace coilix {
@@ -20,8 +23,15 @@ int quiet_io_error(Display*) {
 // every call on it returns at once, so SDL can still close the window and
 // the game can end in its own way.
 void display_lost(Display*, void* user_data) {
-    auto* lost = static_cast<std::atomic<bool>*>(user_data);
-    if (!lost->exchange(true)) {
+    auto* connection = static_cast<DisplayConnection*>(user_data);
+    if (connection->closing.load()) {
+        // The game has ended and saved; closing the window would wait for
+        // good on the dead display (spinning on it), so the process ends here.
+        std::fputs("coilix: the connection to the display was lost\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    if (!connection->lost.exchange(true)) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -30,19 +40,24 @@ void display_lost(Display*, void* user_data) {
 
 }  // namespace
 
-void watch_display_connection(SDL_Window* window, std::atomic<bool>& lost) {
+DisplayConnection& watch_display_connection(SDL_Window* window) {
+    static DisplayConnection connection;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return;
+        return connection;
     }
     XSetIOErrorHandler(quiet_io_error);
-    XSetIOErrorExitHandler(info.info.x11.display, display_lost, &lost);
+    XSetIOErrorExitHandler(info.info.x11.display, display_lost, &connection);
+    return connection;
 }
 
 #else
 
-void watch_display_connection(SDL_Window*, std::atomic<bool>&) {}
+DisplayConnection& watch_display_connection(SDL_Window*) {
+    static DisplayConnection connection;
+    return connection;
+}
 
 #endif
 

@@ -23,8 +23,19 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight_b) {
 
 void PictureScaler::set_geometry(const ScreenGeometry& geometry) {
     geometry_ = geometry;
-    columns_ = sample_axis(FrameBuffer::width, geometry.scale_factor, geometry.picture.w);
-    rows_ = sample_axis(FrameBuffer::height, geometry.scale_factor, geometry.picture.h);
+    if (geometry.linear) {
+        columns_ = sample_axis(FrameBuffer::width, geometry.scale_factor, geometry.picture.w);
+        rows_ = sample_axis(FrameBuffer::height, geometry.scale_factor, geometry.picture.h);
+    } else {
+        // Whole multiples across and down, each its own: nearest only, no
+        // edge is ever mixed.
+        columns_ =
+            sample_axis(FrameBuffer::width, std::max(1, geometry.picture.w / FrameBuffer::width),
+                        geometry.picture.w);
+        rows_ =
+            sample_axis(FrameBuffer::height, std::max(1, geometry.picture.h / FrameBuffer::height),
+                        geometry.picture.h);
+    }
     line_a_.assign(columns_.size(), 0);
     line_b_.assign(columns_.size(), 0);
 }

@@ -104,10 +104,10 @@ struct SdlLibrary {
 class SdlPlatform final : public Platform {
   public:
     SdlPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
-                std::unique_ptr<SdlGamepads> gamepads, const WindowOptions& options)
+                const WindowOptions& options)
         : library_(std::move(library)),
           window_(std::move(window)),
-          gamepads_(std::move(gamepads)),
+          gamepads_wanted_(options.settings.input.gamepad),
           script_(options.script),
           epoch_s_(options.epoch_s),
           recorder_(options.recorder),
@@ -400,9 +400,12 @@ class SdlPlatform final : public Platform {
         }
     }
 
+    // One look at the display's connection, then the events it brought:
+    // SDL_PollEvent would look again for each event, and once more at the end.
     void handle_pending_events() {
+        SDL_PumpEvents();
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             handle_event(event);
         }
     }
@@ -417,7 +420,20 @@ class SdlPlatform final : public Platform {
             }
             window_->draw(deadline);
             draw_pending_ = window_->draw_due();
+            open_gamepads();
             speaker();
+        }
+    }
+
+    void open_gamepads() {
+        if (!gamepads_wanted_) {
+            return;
+        }
+        gamepads_wanted_ = false;
+        std::string why;
+        gamepads_ = SdlGamepads::open(data_folder_.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        if (!gamepads_) {
+            std::fprintf(stderr, "coilix: %s\n", why.c_str());
         }
     }
 
@@ -518,9 +534,10 @@ class SdlPlatform final : public Platform {
                 break;
             }
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms.count())) != 0) {
-                handle_event(event);
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms.count())) == 0) {
+                break;  // nothing came: only the last stretch is left to sleep
             }
+            handle_event(event);
         }
         sleep_until(deadline);
         return !quit_;
@@ -528,7 +545,10 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
-    std::unique_ptr<SdlGamepads> gamepads_;
+    // Opened once the first screen is up: looking for devices takes
+    // milliseconds that the title need not wait for.
+    bool gamepads_wanted_{false};
+    std::unique_ptr<SdlGamepads> gamepads_{};
     std::unique_ptr<SdlSpeaker> speaker_{};
     std::optional<KeyScript> script_{};
     std::int64_t epoch_s_{0};
@@ -590,7 +610,12 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool video_ready = false;
+    {
+        const PlainLocaleForDisplay plain_locale;
+        video_ready = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video_ready) {
         error = std::string("cannot open a window: no display found (") + SDL_GetError() + ")";
         SDL_Quit();
         return nullptr;
@@ -612,16 +637,7 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     if (!window) {
         return nullptr;
     }
-    std::unique_ptr<SdlGamepads> gamepads;
-    if (options.settings.input.gamepad) {
-        std::string why;
-        gamepads = SdlGamepads::open(options.data_folder.path_of(GAMEPAD_MAPPINGS_FILE), why);
-        if (!gamepads) {
-            std::fprintf(stderr, "coilix: %s\n", why.c_str());
-        }
-    }
-    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), std::move(gamepads),
-                                         options);
+    return std::make_unique<SdlPlatform>(std::move(library), std::move(window), options);
 }
 
 }  // namespace coilix

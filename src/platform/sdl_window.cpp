@@ -110,32 +110,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
     const WindowSize largest = largest_window_size_now();
     SDL_SetWindowMaximumSize(window, largest.w, largest.h);
     set_window_icon(window);
-    // SDL's own software renderer, drawing straight into the window, is the
-    // cheapest way to put a 320 x 200 screen up (no graphics driver loaded, a
-    // few megabytes), and it keeps the window's pixels between presents, so
-    // that a tick redraws only the rows it changed. On a high-DPI display the
-    // GPU renderers reach the real pixels; SDL_RENDER_DRIVER in the environment
-    // still picks any renderer.
-    if (!has_extra_pixels(window)) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    // No vsync: a present must never hold up the game's waits.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) {
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (renderer == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        return nullptr;
-    }
-    std::unique_ptr<SdlWindow> result(new SdlWindow(window, renderer));
-    watch_display_connection(window, result->display_lost_);
-    result->settings_ = settings;
-    if (!result->make_frame_texture()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+    std::unique_ptr<SdlWindow> result(new SdlWindow(window, settings));
+    result->display_ = &watch_display_connection(window);
+    if (!result->use_window_pixels() && !result->use_renderer(error)) {
         return nullptr;
     }
     if (fullscreen) {
@@ -144,24 +121,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
     return result;
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window),
-      renderer_(renderer),
-      fullscreen_(window),
-      pixel_format_(choose_pixel_format(window)) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        max_texture_w_ = info.max_texture_width;
-        max_texture_h_ = info.max_texture_height;
-        keeps_window_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
-    SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
-    for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
-        const Rgb& rgb = PALETTE[colour];
-        palette_[colour] = format != nullptr ? SDL_MapRGB(format, rgb.r, rgb.g, rgb.b) : 0;
-    }
-    SDL_FreeFormat(format);
-    pixels_.fill(palette_[0]);
+SdlWindow::SdlWindow(SDL_Window* window, const DisplaySettings& settings)
+    : window_(window), settings_(settings), fullscreen_(window) {
+    first_changed_column_.fill(FrameBuffer::width);
+    end_changed_column_.fill(0);
 }
 
 SdlWindow::~SdlWindow() {
@@ -171,8 +134,85 @@ SdlWindow::~SdlWindow() {
     if (frame_texture_ != nullptr) {
         SDL_DestroyTexture(frame_texture_);
     }
-    SDL_DestroyRenderer(renderer_);
+    if (display_ != nullptr) {
+        display_->closing = true;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
     SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::set_pixel_format(Uint32 format) {
+    pixel_format_ = format;
+    SDL_PixelFormat* mapping = SDL_AllocFormat(pixel_format_);
+    for (std::size_t colour = 0; colour < palette_.size(); ++colour) {
+        const Rgb& rgb = PALETTE[colour];
+        palette_[colour] = mapping != nullptr ? SDL_MapRGB(mapping, rgb.r, rgb.g, rgb.b) : 0;
+    }
+    black_ = mapping != nullptr ? SDL_MapRGB(mapping, 0, 0, 0) : 0;
+    SDL_FreeFormat(mapping);
+    pixels_.fill(palette_[0]);
+    scaler_.set_colours(palette_);
+}
+
+// The game's own drawing into the window's pixels needs a window whose pixels
+// are the display's and a 32-bit format with a byte for each colour. It keeps
+// no texture and loads no graphics driver, a tick scales only the cells that
+// changed, and only their rectangles go to the display.
+bool SdlWindow::use_window_pixels() {
+    if (has_extra_pixels(window_) || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+        return false;
+    }
+    const Uint32 format = SDL_GetWindowPixelFormat(window_);
+    int bits = 0;
+    Uint32 masks[4] = {0, 0, 0, 0};
+    if (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BYTESPERPIXEL(format) != PIXEL_BYTES ||
+        SDL_PixelFormatEnumToMasks(format, &bits, &masks[0], &masks[1], &masks[2], &masks[3]) ==
+            SDL_FALSE) {
+        return false;
+    }
+    // Edges are mixed byte by byte.
+    for (const Uint32 mask : {masks[0], masks[1], masks[2]}) {
+        if (mask != 0xFFu && mask != 0xFF00u && mask != 0xFF0000u && mask != 0xFF000000u) {
+            return false;
+        }
+    }
+    // SDL would otherwise put a GPU texture behind the window's pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+        return false;
+    }
+    set_pixel_format(format);
+    return true;
+}
+
+bool SdlWindow::use_renderer(std::string& error) {
+    set_pixel_format(choose_pixel_format(window_));
+    // SDL's own software renderer needs no graphics driver; on a high-DPI
+    // display the GPU renderers reach the real pixels. SDL_RENDER_DRIVER in
+    // the environment still picks any renderer.
+    if (!has_extra_pixels(window_)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // No vsync: a present must never hold up the game's waits.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer_ == nullptr || !make_frame_texture()) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        max_texture_w_ = info.max_texture_width;
+        max_texture_h_ = info.max_texture_height;
+        keeps_window_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    return true;
 }
 
 bool SdlWindow::make_frame_texture() {
@@ -243,47 +283,88 @@ void SdlWindow::take(const FrameBuffer& frame) {
         const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
         const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
         const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        if (std::equal(from, from + FrameBuffer::width, to)) {
+        const auto first = std::mismatch(from, from + FrameBuffer::width, to);
+        if (first.first == from + FrameBuffer::width) {
             continue;
         }
-        std::copy(from, from + FrameBuffer::width, to);
-        std::transform(from, from + FrameBuffer::width,
-                       pixels_.begin() + static_cast<std::ptrdiff_t>(row),
-                       [this](std::uint8_t colour) { return palette_[colour & 3u]; });
-        changed_rows_[static_cast<std::size_t>(y)] = true;
+        const auto last = std::mismatch(std::make_reverse_iterator(from + FrameBuffer::width),
+                                        std::make_reverse_iterator(first.first),
+                                        std::make_reverse_iterator(to + FrameBuffer::width));
+        const auto first_x = static_cast<int>(first.first - from);
+        const auto end_x = static_cast<int>(last.first.base() - from);
+        std::copy(first.first, last.first.base(), first.second);
+        const auto index = static_cast<std::size_t>(y);
+        first_changed_column_[index] = std::min(first_changed_column_[index], first_x);
+        end_changed_column_[index] = std::max(end_changed_column_[index], end_x);
+        changed_rows_[index] = true;
         any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
+        if (renderer_ != nullptr) {
+            std::transform(from, from + FrameBuffer::width,
+                           pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+                           [this](std::uint8_t colour) { return palette_[colour & 3u]; });
+        }
     }
-    if (last_changed >= 0) {
+    if (renderer_ != nullptr && last_changed >= 0) {
         upload_rows(first_changed, last_changed + 1);
     }
 }
 
 // The changed rows in runs, near runs joined: one band costs less than two
-// that almost touch.
+// that almost touch. Drawing into the window's pixels, a run covers only the
+// columns that changed, and rows far apart across join no run; a renderer
+// shrinks whole-width bands.
 SdlWindow::RowRuns SdlWindow::changed_runs() const {
     constexpr int JOIN_GAP_ROWS = 8;
+    constexpr int JOIN_GAP_COLUMNS = 16;
+    const bool by_columns = renderer_ == nullptr;
     RowRuns runs;
     for (int y = 0; y < FrameBuffer::height; ++y) {
-        if (!changed_rows_[static_cast<std::size_t>(y)]) {
+        const auto index = static_cast<std::size_t>(y);
+        if (!changed_rows_[index]) {
             continue;
         }
-        if (!runs.empty() && y - runs.back().end_row <= JOIN_GAP_ROWS) {
-            runs.back().end_row = y + 1;
+        const int first_x = by_columns ? first_changed_column_[index] : 0;
+        const int end_x = by_columns ? end_changed_column_[index] : FrameBuffer::width;
+        const auto joins = [&](const RowRun& run) {
+            return y - run.end_row <= JOIN_GAP_ROWS &&
+                   first_x <= run.end_column + JOIN_GAP_COLUMNS &&
+                   end_x + JOIN_GAP_COLUMNS >= run.first_column;
+        };
+        const auto run = std::find_if(runs.rbegin(), runs.rend(), joins);
+        if (run != runs.rend()) {
+            run->end_row = y + 1;
+            run->first_column = std::min(run->first_column, first_x);
+            run->end_column = std::max(run->end_column, end_x);
         } else {
-            runs.push_back(RowRun{y, y + 1});
+            runs.push_back(RowRun{y, y + 1, first_x, end_x});
         }
     }
     return runs;
 }
 
+void SdlWindow::forget_changes(const RowRun& run) {
+    for (int y = run.first_row; y < run.end_row; ++y) {
+        const auto index = static_cast<std::size_t>(y);
+        changed_rows_[index] = false;
+        first_changed_column_[index] = FrameBuffer::width;
+        end_changed_column_[index] = 0;
+    }
+}
+
 void SdlWindow::targets_lost() {
+    if (renderer_ == nullptr) {
+        return;
+    }
     scale_rows({RowRun{0, FrameBuffer::height}});
     whole_window_due_ = true;
 }
 
 void SdlWindow::device_lost() {
+    if (renderer_ == nullptr) {
+        return;
+    }
     make_frame_texture();
     make_scaled_texture(std::max(geometry_.scale_factor, 1));
     whole_window_due_ = true;
@@ -302,7 +383,7 @@ bool SdlWindow::shrink_if_oversized() {
     return true;
 }
 
-void SdlWindow::draw(Clock::time_point /*deadline*/) {
+void SdlWindow::draw(Clock::time_point deadline) {
     // Before anything asks the renderer for its size: for a window resized
     // past every display (a script or a window manager can do that) the
     // renderer would allocate its pixels first.
@@ -314,6 +395,79 @@ void SdlWindow::draw(Clock::time_point /*deadline*/) {
         shown_on_screen_ = true;
         whole_window_due_ = true;
     }
+    if (renderer_ == nullptr) {
+        draw_to_window_pixels(deadline);
+    } else {
+        draw_with_renderer();
+    }
+}
+
+void SdlWindow::draw_to_window_pixels(Clock::time_point deadline) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        return;  // the window is being resized; its new pixels come with the next event
+    }
+    const ScreenGeometry geometry = fit_screen(surface->w, surface->h, 0, 0, settings_);
+    if (!same_geometry(geometry, geometry_) || scaler_.geometry().picture.w == 0) {
+        geometry_ = geometry;
+        scaler_.set_geometry(geometry);
+        whole_window_due_ = true;
+    }
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const int pitch_pixels = surface->pitch / PIXEL_BYTES;
+    if (whole_window_due_) {
+        SDL_FillRect(surface, nullptr, black_);
+        const PixelRect rect = scaler_.draw(shown_, 0, FrameBuffer::height, 0, FrameBuffer::width,
+                                            pixels, pitch_pixels);
+        darken_scanlines(pixels, pitch_pixels, rect);
+        // A window that could not take them is drawn again whole next time.
+        whole_window_due_ = SDL_UpdateWindowSurface(window_) != 0;
+        forget_changes(RowRun{0, FrameBuffer::height});
+        any_row_changed_ = false;
+        return;
+    }
+    update_rects_.clear();
+    for (const RowRun& run : changed_runs()) {
+        if (!update_rects_.empty() && Clock::now() >= deadline) {
+            break;  // the rest follows in the next wait: the tick ends on time
+        }
+        const PixelRect rect = scaler_.draw(shown_, run.first_row, run.end_row, run.first_column,
+                                            run.end_column, pixels, pitch_pixels);
+        darken_scanlines(pixels, pitch_pixels, rect);
+        forget_changes(run);
+        if (rect.w > 0 && rect.h > 0) {
+            update_rects_.push_back(SDL_Rect{rect.x, rect.y, rect.w, rect.h});
+        }
+    }
+    any_row_changed_ =
+        std::find(changed_rows_.begin(), changed_rows_.end(), true) != changed_rows_.end();
+    if (!update_rects_.empty()) {
+        whole_window_due_ =
+            SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(),
+                                         static_cast<int>(update_rects_.size())) != 0;
+    }
+}
+
+// Half the light, as the gap between a CRT's lines lets through, on the dark
+// lines inside rect.
+void SdlWindow::darken_scanlines(std::uint32_t* pixels, int pitch_pixels,
+                                 const PixelRect& rect) const {
+    if (!geometry_.scanlines || rect.w <= 0) {
+        return;
+    }
+    for (int row = 0; row < FrameBuffer::height; ++row) {
+        const int y = scanline_y(geometry_, row);
+        if (y < rect.y || y >= rect.y + rect.h) {
+            continue;
+        }
+        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(y) * pitch_pixels + rect.x;
+        for (int x = 0; x < rect.w; ++x) {
+            line[x] = (line[x] >> 1) & 0x7F7F7F7Fu;
+        }
+    }
+}
+
+void SdlWindow::draw_with_renderer() {
     int output_w = 0;
     int output_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &output_w, &output_h) != 0) {
@@ -338,7 +492,7 @@ void SdlWindow::draw(Clock::time_point /*deadline*/) {
     }
     whole_window_due_ = false;
     any_row_changed_ = false;
-    changed_rows_.fill(false);
+    forget_changes(RowRun{0, FrameBuffer::height});
 }
 
 // Shrinks and presents only the bands of rows that changed. False when that

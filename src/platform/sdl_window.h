@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/frame_buffer.h"
+#include "platform/sdl_display_connection.h"
 #include "platform/sdl_fullscreen.h"
+#include "platform/sdl_picture_scaler.h"
 #include "platform/sdl_screen_geometry.h"
 #include "platform/window_state.h"
 
@@ -59,13 +61,18 @@ class SdlWindow {
 
     // True once the connection to the display is gone; an SDL_QUIT event
     // came with it.
-    bool display_lost() const { return display_lost_.load(); }
+    bool display_lost() const { return display_ != nullptr && display_->lost.load(); }
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
 
   private:
-    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
+    SdlWindow(SDL_Window* window, const DisplaySettings& settings);
+    // Drawing into the window's own pixels, else through an SDL renderer.
+    bool use_window_pixels();
+    bool use_renderer(std::string& error);
+    // The four colours (and black) in the window's pixel format.
+    void set_pixel_format(Uint32 format);
     bool make_frame_texture();
     // Asks a window larger than every display to shrink to their size; true
     // while it is too large to draw.
@@ -74,24 +81,32 @@ class SdlWindow {
     struct RowRun {
         int first_row{0};
         int end_row{0};
+        int first_column{0};
+        int end_column{FrameBuffer::width};
     };
     using RowRuns = std::vector<RowRun>;
 
     void upload_rows(int first_row, int end_row);
     void scale_rows(const RowRuns& runs);
     RowRuns changed_runs() const;
+    void forget_changes(const RowRun& run);
+    void draw_to_window_pixels(Clock::time_point deadline);
+    void draw_with_renderer();
+    void darken_scanlines(std::uint32_t* pixels, int pitch_pixels, const PixelRect& rect) const;
     bool draw_bands(const RowRuns& runs);
     void draw_whole();
     // The dark lines over the window rows [from_y, to_y), when they are due.
     void draw_scanlines(int from_y, int to_y);
 
     SDL_Window* window_{nullptr};
-    std::atomic<bool> display_lost_{false};
+    DisplayConnection* display_{nullptr};
     DisplaySettings settings_{};
+    // Null while the game draws into the window's pixels itself.
     SDL_Renderer* renderer_{nullptr};
     FullscreenSwitch fullscreen_;
     Uint32 pixel_format_{SDL_PIXELFORMAT_ARGB8888};
     std::array<std::uint32_t, 4> palette_{};  // the four colours in pixel_format_
+    std::uint32_t black_{0};                  // the letterbox
     SDL_Texture* frame_texture_{nullptr};     // 320 x 200, as the game drew it
     SDL_Texture* scaled_texture_{nullptr};    // blown up by a whole number
     int scaled_factor_{0};                    // may be less than asked for, if the renderer refused
@@ -104,8 +119,13 @@ class SdlWindow {
     bool whole_window_due_{true};
     bool shown_on_screen_{false};
     bool any_row_changed_{false};
-    // Screen rows changed since the last draw(), not yet blown up / shown.
+    // Screen rows changed since the last draw(), not yet blown up / shown,
+    // and the columns that changed in each.
     std::array<bool, FrameBuffer::height> changed_rows_{};
+    std::array<int, FrameBuffer::height> first_changed_column_{};
+    std::array<int, FrameBuffer::height> end_changed_column_{};
+    PictureScaler scaler_{};
+    std::vector<SDL_Rect> update_rects_{};
     ScreenGeometry geometry_{};
     FrameBuffer shown_{};
     std::array<std::uint32_t, FrameBuffer::width * FrameBuffer::height> pixels_{};

@@ -73,6 +73,10 @@ void prepare_for_window() {
     // window's waits need.
 }
 
+// Windows has no input method to load at the display's opening.
+PlainLocaleForDisplay::PlainLocaleForDisplay() = default;
+PlainLocaleForDisplay::~PlainLocaleForDisplay() = default;
+
 // Windows' audio drivers write nothing to standard error: nothing to hold back.
 QuietStandardError::QuietStandardError() = default;
 QuietStandardError::~QuietStandardError() = default;
