@@ -154,10 +154,12 @@ first_frame_nsnake() {
 # A whole headless process that plays 600 s of game time.
 headless_run() {
     local name=$1 exe=$2 start end
-    start=$(date +%s%N)
+    # The shell's own clock: starting `date` around the run would add two
+    # process starts to a figure of a few milliseconds.
+    start=$EPOCHREALTIME
     "$exe" --headless --script level1.txt --max-ms 600000
-    end=$(date +%s%N)
-    record headless "$name" "$(awk -v d=$((end - start)) 'BEGIN {printf "%.1f", d / 1e6}')"
+    end=$EPOCHREALTIME
+    record headless "$name" "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f", (b - a) * 1000}')"
 }
 
 subjects=(coilix)

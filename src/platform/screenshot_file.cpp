@@ -46,8 +46,15 @@ std::string save_screenshot(const FrameBuffer& frame, const std::filesystem::pat
     }
     const std::string stem = "coilix-" + time_stamp(taken_at);
     for (int n = 1; n <= MOST_SHOTS_A_SECOND; ++n) {
-        const std::filesystem::path path =
-            folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        // Appended piece by piece: GCC 12 at -O2 and above warns wrongly
+        // (-Wrestrict) about the one-expression form's "-" + std::to_string(n).
+        std::string name = stem;
+        if (n > 1) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        name += ".png";
+        const std::filesystem::path path = folder / name;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sdl_display_connection.h"
 #include "platform/sdl_window_icon.h"
@@ -283,10 +284,11 @@ void SdlWindow::take(const FrameBuffer& frame) {
         const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
         const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
         const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        const auto first = std::mismatch(from, from + FrameBuffer::width, to);
-        if (first.first == from + FrameBuffer::width) {
+        // Most rows are as they were: one wide compare says so.
+        if (std::memcmp(&*from, &*to, FrameBuffer::width) == 0) {
             continue;
         }
+        const auto first = std::mismatch(from, from + FrameBuffer::width, to);
         const auto last = std::mismatch(std::make_reverse_iterator(from + FrameBuffer::width),
                                         std::make_reverse_iterator(first.first),
                                         std::make_reverse_iterator(to + FrameBuffer::width));
