@@ -13,10 +13,12 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from source_check import run, source_files  # noqa: E402
+
 # Top to bottom. The files directly in src/ (main.cpp) stand above them all.
 STACK = ["shell", "round", "scores", "state", "screen", "platform"]
 TOP = "(src)"
-SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -28,9 +30,7 @@ def floor_of(folder):
 
 def check(src):
     problems = []
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-            continue
+    for path in source_files(src):
         relative = path.relative_to(src)
         folder = relative.parts[0] if len(relative.parts) > 1 else TOP
         own = floor_of(folder)
@@ -55,22 +55,6 @@ def check(src):
     return problems
 
 
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    src = pathlib.Path(argv[1])
-    if not src.is_dir():
-        print(f"{src}: not a folder", file=sys.stderr)
-        return 2
-    problems = check(src)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} include(s) against the stack {' > '.join(STACK)}")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(sys.argv, __doc__.strip().splitlines()[-1], check,
+                 lambda count: f"{count} include(s) against the stack {' > '.join(STACK)}"))

@@ -14,17 +14,17 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from source_check import run, source_files  # noqa: E402
+
 ORCHESTRATORS = {"run_program", "run_main_menu", "play_round", "end_round"}
-SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 # A function whose parameter list holds a Game taken by (const) reference or pointer.
 TAKES_GAME = re.compile(r"\b(\w+)\s*\(([^()]*\bGame\s*[&*][^()]*)\)")
 
 
 def check(src):
     problems = []
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-            continue
+    for path in source_files(src):
         text = path.read_text(encoding="utf-8", errors="replace")
         # Over the whole text: a parameter list may run over several lines.
         for match in TAKES_GAME.finditer(text):
@@ -36,22 +36,7 @@ def check(src):
     return problems
 
 
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    src = pathlib.Path(argv[1])
-    if not src.is_dir():
-        print(f"{src}: not a folder", file=sys.stderr)
-        return 2
-    problems = check(src)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} function(s) take the whole Game; give them the records they use")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(sys.argv, __doc__.strip().splitlines()[-1], check,
+                 lambda count: f"{count} function(s) take the whole Game; "
+                               "give them the records they use"))
