@@ -24,6 +24,11 @@ target_link_options(coilix_web PRIVATE
     -sEXIT_RUNTIME=0
     -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_RUNTIME_METHODS=callMain
+    # The optimizer would fold every function that has one caller into it,
+    # growing main() to most of the program, and the browser compiles each
+    # function whole on its first call: the title waited for code that only
+    # a replay or a later screen runs. Larger functions stay apart.
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100
     -lidbfs.js)
 
 # The speaker model alone, for the audio worklet: plain WebAssembly with no

@@ -28,6 +28,22 @@ const CoilixHost = (() => {
     }
   })();
 
+  // The scores live in a folder that the browser keeps in IndexedDB, in a
+  // database named after the folder.
+  const SAVE_FOLDER = '/coilix';
+  // A page's first request to IndexedDB makes the browser open its storage,
+  // which takes tens of milliseconds. Opening the scores' database now lets
+  // that happen while Emscripten's script loads, instead of after it, when
+  // its file system asks. Without a version this opens the database as it
+  // is (or makes an empty one), so the file system's own open still creates
+  // or upgrades it as usual.
+  try {
+    const early = indexedDB.open(SAVE_FOLDER);
+    early.onsuccess = () => early.result.close();
+  } catch (error) {
+    // No storage here: the file system reports that when it asks.
+  }
+
   const WIDTH = 320;
   const HEIGHT = 200;
   const PALETTE = [[0, 0, 0], [0, 170, 0], [170, 0, 0], [170, 85, 0]];
@@ -329,9 +345,6 @@ const CoilixHost = (() => {
   showSoundState();
 
   // ---- Files -------------------------------------------------------------
-  // The scores live in a folder that the browser keeps in IndexedDB.
-  const SAVE_FOLDER = '/coilix';
-
   // Loads the folder from the database, or stores its changes there.
   // Emscripten stores a file only when its time of change differs from the
   // stored one, in whole milliseconds: a store reports back only once the
