@@ -1,6 +1,9 @@
 // Benchmarks of the browser version in headless Chromium (run on demand):
-//   node bench/web_bench.js [build/web]
+//   node bench/web_bench.js [PAGE_DIR [BEFORE_PAGE_DIR]]
 // after scripts/web.sh --build and npm ci in tests/web. Prints medians.
+// With BEFORE_PAGE_DIR (another build of the page, say of an older commit),
+// the first frame is measured for both in alternating visits, so that a busy
+// machine weighs on both alike, and printed with the ratio.
 'use strict';
 
 const fs = require('node:fs');
@@ -13,9 +16,11 @@ const puppeteer = require(require.resolve('puppeteer-core', { paths: [TESTS_DIR]
 const { startServer, CHROMIUM_ARGS, chromiumPath } = require(path.join(TESTS_DIR, 'static-server'));
 
 const PAGE_DIR = path.resolve(process.argv[2] || path.join(__dirname, '../build/web'));
+const BEFORE_DIR = process.argv[3] ? path.resolve(process.argv[3]) : null;
 const PAGE_FILES = ['index.html', 'coilix.css', 'host.js', 'coilix.js', 'coilix.wasm',
                     'speaker-worklet.js', 'speaker.wasm'];
-const FIRST_FRAME_RUNS = 7;
+// One visit varies by tens of milliseconds on a small machine.
+const FIRST_FRAME_RUNS = 21;
 const CPU_WINDOW_MS = 20000;
 const ROUND_START_MS = 3000;  // the round of the script is under way by then
 const LEVEL_5_TICK_MS = 50;
@@ -40,19 +45,31 @@ function pageWeight() {
               ' (targets 400 and 150)');
 }
 
-async function firstFrame(browser, origin) {
+async function firstFrameMs(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  const ms = await page.evaluate(
+    () => performance.getEntriesByName('coilix-first-frame')[0].startTime);
+  await context.close();
+  return ms;
+}
+
+async function firstFrame(browser, origin, beforeOrigin) {
   const times = [];
+  const beforeTimes = [];
   for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.goto(`${origin}/index.html`);
-    await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
-    times.push(await page.evaluate(
-      () => performance.getEntriesByName('coilix-first-frame')[0].startTime));
-    await context.close();
+    times.push(await firstFrameMs(browser, origin));
+    if (beforeOrigin) beforeTimes.push(await firstFrameMs(browser, beforeOrigin));
   }
-  console.log(`navigation to the title's first frame: median ${median(times).toFixed(0)} ms` +
-              ` of ${FIRST_FRAME_RUNS} (target 300)`);
+  const now = median(times);
+  let line = `navigation to the title's first frame: median ${now.toFixed(0)} ms of ${FIRST_FRAME_RUNS}`;
+  if (beforeOrigin) {
+    const before = median(beforeTimes);
+    line += ` (before: ${before.toFixed(0)} ms, ratio ${(now / before).toFixed(2)})`;
+  }
+  console.log(`${line} (target 300)`);
 }
 
 async function rendererCpuMs(cdp) {
@@ -84,16 +101,18 @@ async function roundCpu(browser, origin) {
 (async () => {
   pageWeight();
   const { server, origin } = await startServer(PAGE_DIR, path.join(TESTS_DIR, 'scripts'));
+  const before = BEFORE_DIR ? await startServer(BEFORE_DIR, path.join(TESTS_DIR, 'scripts')) : null;
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coilix-bench-'));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(), headless: true, userDataDir, args: CHROMIUM_ARGS,
   });
   try {
-    await firstFrame(browser, origin);
+    await firstFrame(browser, origin, before && before.origin);
     await roundCpu(browser, origin);
   } finally {
     await browser.close();
     server.close();
+    if (before) before.server.close();
     fs.rmSync(userDataDir, { recursive: true, force: true });
   }
 })().catch((error) => {
