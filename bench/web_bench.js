@@ -17,8 +17,8 @@ const { startServer, CHROMIUM_ARGS, chromiumPath } = require(path.join(TESTS_DIR
 
 const PAGE_DIR = path.resolve(process.argv[2] || path.join(__dirname, '../build/web'));
 const BEFORE_DIR = process.argv[3] ? path.resolve(process.argv[3]) : null;
-// The page holds its style sheet and its scripts (see cmake/inline_page.cmake).
-const PAGE_FILES = ['index.html', 'coilix.wasm', 'speaker-worklet.js', 'speaker.wasm'];
+// The page holds its style sheet and the host script (cmake/inline_page.cmake).
+const PAGE_FILES = ['index.html', 'coilix.js', 'coilix.wasm', 'speaker-worklet.js', 'speaker.wasm'];
 // One visit varies by tens of milliseconds on a small machine.
 const FIRST_FRAME_RUNS = 21;
 const CPU_WINDOW_MS = 20000;

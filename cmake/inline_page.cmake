@@ -1,10 +1,11 @@
-# Writes the page as one HTML file, with its style sheet and the two scripts
-# that start the game inside it: a visit then has them with the page itself
-# instead of asking for each once the page has arrived, which put tens of
-# milliseconds before the title. The WebAssembly and the audio worklet stay
-# files of their own (the page asks for the WebAssembly from its <head>).
+# Writes the page as one HTML file with its style sheet and the host script
+# inside it: a visit then has them with the page itself instead of asking for
+# each once the page has arrived, which put tens of milliseconds before the
+# title. Emscripten's script stays a file: the browser compiles a script it
+# fetches away from the page's thread while it arrives, and one written into
+# the page on that thread, between the host script and the game.
 #
-#   cmake -DPAGE=index.html -DSTYLE=coilix.css -DHOST=host.js -DGAME=coilix.js
+#   cmake -DPAGE=index.html -DSTYLE=coilix.css -DHOST=host.js
 #         -DOUT=build/index.html -P inline_page.cmake
 
 file(READ "${PAGE}" page)
@@ -27,6 +28,5 @@ endfunction()
 
 inline_file("<link rel=\"stylesheet\" href=\"coilix.css\">" style "${STYLE}")
 inline_file("<script src=\"host.js\"></script>" script "${HOST}")
-inline_file("<script src=\"coilix.js\"></script>" script "${GAME}")
 
 file(WRITE "${OUT}" "${page}")

@@ -31,18 +31,16 @@ target_link_options(coilix_web PRIVATE
     -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100
     -lidbfs.js)
 
-# The page: index.html with the style sheet, the host script and
-# Emscripten's script inside it.
+# The page: index.html with the style sheet and the host script inside it.
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/index.html
     COMMAND ${CMAKE_COMMAND}
         -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html
         -DSTYLE=${PROJECT_SOURCE_DIR}/web/coilix.css
         -DHOST=${PROJECT_SOURCE_DIR}/web/host.js
-        -DGAME=$<TARGET_FILE:coilix_web>
         -DOUT=${CMAKE_CURRENT_BINARY_DIR}/index.html
         -P ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
-    DEPENDS coilix_web
+    DEPENDS
         ${PROJECT_SOURCE_DIR}/web/index.html
         ${PROJECT_SOURCE_DIR}/web/coilix.css
         ${PROJECT_SOURCE_DIR}/web/host.js

@@ -32,12 +32,13 @@ emcmake cmake -S . -B build/web-wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF \
     -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" \
     -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
-ninja -C build/web-wasm coilix_page coilix_speaker
+ninja -C build/web-wasm coilix_web coilix_page coilix_speaker
 
-# The page holds its style sheet and scripts; the rest are files of their own.
+# The page holds its style sheet and the host script; the rest are files.
 rm -rf build/web
 mkdir -p build/web
-cp build/web-wasm/index.html build/web-wasm/coilix.wasm build/web-wasm/speaker.wasm build/web/
+cp build/web-wasm/index.html build/web-wasm/coilix.js build/web-wasm/coilix.wasm \
+    build/web-wasm/speaker.wasm build/web/
 cp web/speaker-worklet.js build/web/
 echo "The page is in build/web/"
 
