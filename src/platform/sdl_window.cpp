@@ -298,7 +298,6 @@ void SdlWindow::take(const FrameBuffer& frame) {
         const auto index = static_cast<std::size_t>(y);
         first_changed_column_[index] = std::min(first_changed_column_[index], first_x);
         end_changed_column_[index] = std::max(end_changed_column_[index], end_x);
-        changed_rows_[index] = true;
         any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
@@ -324,7 +323,7 @@ SdlWindow::RowRuns SdlWindow::changed_runs() const {
     RowRuns runs;
     for (int y = 0; y < FrameBuffer::height; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        if (!changed_rows_[index]) {
+        if (!row_changed(index)) {
             continue;
         }
         const int first_x = by_columns ? first_changed_column_[index] : 0;
@@ -346,10 +345,13 @@ SdlWindow::RowRuns SdlWindow::changed_runs() const {
     return runs;
 }
 
+bool SdlWindow::row_changed(std::size_t row) const {
+    return first_changed_column_[row] < end_changed_column_[row];
+}
+
 void SdlWindow::forget_changes(const RowRun& run) {
     for (int y = run.first_row; y < run.end_row; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        changed_rows_[index] = false;
         first_changed_column_[index] = FrameBuffer::width;
         end_changed_column_[index] = 0;
     }
@@ -441,8 +443,10 @@ void SdlWindow::draw_to_window_pixels(Clock::time_point deadline) {
             update_rects_.push_back(SDL_Rect{rect.x, rect.y, rect.w, rect.h});
         }
     }
-    any_row_changed_ =
-        std::find(changed_rows_.begin(), changed_rows_.end(), true) != changed_rows_.end();
+    any_row_changed_ = false;
+    for (int y = 0; y < FrameBuffer::height; ++y) {
+        any_row_changed_ = any_row_changed_ || row_changed(static_cast<std::size_t>(y));
+    }
     if (!update_rects_.empty()) {
         whole_window_due_ =
             SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(),

@@ -89,6 +89,7 @@ class SdlWindow {
     void upload_rows(int first_row, int end_row);
     void scale_rows(const RowRuns& runs);
     RowRuns changed_runs() const;
+    bool row_changed(std::size_t row) const;
     void forget_changes(const RowRun& run);
     void draw_to_window_pixels(Clock::time_point deadline);
     void draw_with_renderer();
@@ -119,9 +120,8 @@ class SdlWindow {
     bool whole_window_due_{true};
     bool shown_on_screen_{false};
     bool any_row_changed_{false};
-    // Screen rows changed since the last draw(), not yet blown up / shown,
-    // and the columns that changed in each.
-    std::array<bool, FrameBuffer::height> changed_rows_{};
+    // The columns of each screen row changed since the last draw(), not yet
+    // blown up / shown; none (first = width, end = 0) in a row as it was.
     std::array<int, FrameBuffer::height> first_changed_column_{};
     std::array<int, FrameBuffer::height> end_changed_column_{};
     PictureScaler scaler_{};
