@@ -1,9 +1,9 @@
 # Writes the page as one HTML file with its style sheet and the host script
 # inside it: a visit then has them with the page itself instead of asking for
 # each once the page has arrived, which put tens of milliseconds before the
-# title. Emscripten's script stays a file: the browser compiles a script it
-# fetches away from the page's thread while it arrives, and one written into
-# the page on that thread, between the host script and the game.
+# title. Emscripten's script stays a file: a fetched script is compiled away
+# from the page's thread while it arrives, whereas one written into the page
+# would be compiled on that thread, between the host script and the game.
 #
 #   cmake -DPAGE=index.html -DSTYLE=coilix.css -DHOST=host.js
 #         -DOUT=build/index.html -P inline_page.cmake
