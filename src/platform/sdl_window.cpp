@@ -129,6 +129,7 @@ SdlWindow::SdlWindow(SDL_Window* window, const DisplaySettings& settings)
 }
 
 SdlWindow::~SdlWindow() {
+    pixels_warmup_.finish();
     if (scaled_texture_ != nullptr) {
         SDL_DestroyTexture(scaled_texture_);
     }
@@ -181,10 +182,13 @@ bool SdlWindow::use_window_pixels() {
     }
     // SDL would otherwise put a GPU texture behind the window's pixels.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_GetWindowSurface(window_) == nullptr) {
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
         return false;
     }
     set_pixel_format(format);
+    pixels_warmup_.start(surface->pixels, static_cast<std::size_t>(surface->pitch) *
+                                              static_cast<std::size_t>(surface->h));
     return true;
 }
 
@@ -395,10 +399,12 @@ void SdlWindow::draw(Clock::time_point deadline) {
         return;
     }
     if (!shown_on_screen_) {
+        // The display maps the window while the pixels are still warming up.
         SDL_ShowWindow(window_);
         shown_on_screen_ = true;
         whole_window_due_ = true;
     }
+    pixels_warmup_.finish();
     if (renderer_ == nullptr) {
         draw_to_window_pixels(deadline);
     } else {
@@ -586,6 +592,7 @@ void SdlWindow::toggle_fullscreen() {
 }
 
 void SdlWindow::set_fullscreen(bool fullscreen) {
+    pixels_warmup_.finish();  // the window's pixels may be replaced
     std::string error;
     if (!fullscreen_.set(fullscreen, error)) {
         std::fprintf(stderr, "coilix: %s; staying in the window\n", error.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/frame_buffer.h"
+#include "platform/memory_warmup.h"
 #include "platform/sdl_display_connection.h"
 #include "platform/sdl_fullscreen.h"
 #include "platform/sdl_picture_scaler.h"
@@ -62,6 +63,9 @@ class SdlWindow {
     // True once the connection to the display is gone; an SDL_QUIT event
     // came with it.
     bool display_lost() const { return display_ != nullptr && display_->lost.load(); }
+
+    // SDL's window, for what waits on its display.
+    SDL_Window* sdl_window() const { return window_; }
 
     // What the last draw() used; for checks and benchmarks.
     const ScreenGeometry& geometry() const { return geometry_; }
@@ -125,6 +129,9 @@ class SdlWindow {
     std::array<int, FrameBuffer::height> first_changed_column_{};
     std::array<int, FrameBuffer::height> end_changed_column_{};
     PictureScaler scaler_{};
+    // The window's new pixels, mapped on a second thread while the game makes
+    // its first screen; finished before anything touches them.
+    MemoryWarmup pixels_warmup_{};
     std::vector<SDL_Rect> update_rects_{};
     ScreenGeometry geometry_{};
     FrameBuffer shown_{};
