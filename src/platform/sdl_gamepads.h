@@ -26,6 +26,9 @@ class SdlGamepads {
     // Takes the events of game controllers (true), turning buttons and the
     // left stick into key presses and releases at game time at_ms.
     bool handle(const SDL_Event& event, KeyInput& input, double at_ms);
+    // True while SDL sees a joystick of any kind: its events come from the
+    // device, not the display, and SDL looks for them every millisecond of a wait.
+    static bool any_plugged_in() { return SDL_NumJoysticks() > 0; }
 
   private:
     SdlGamepads() = default;

@@ -16,12 +16,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/data_folder.h"
 #include "platform/game_timeline.h"
 #include "platform/process.h"
 #include "platform/screenshot_file.h"
+#include "platform/sdl_display_wait.h"
 #include "platform/sdl_gamepads.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_speaker.h"
@@ -35,10 +37,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
-// A wait sleeps on the event queue until this close to its end, so that the
-// window answers at once, then sleeps the rest in one call to the kernel that
-// wakes at the deadline itself (no spinning: it would cost a share of a core).
-constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(2);
+// A wait sleeps on the display's events until this close to its end, so that
+// the window answers at once, then sleeps the rest in a short sleep that wakes
+// at the deadline itself: a long sleep can wake late on a busy or virtual
+// machine, by over two milliseconds at times, a short one does not. No
+// spinning: it would cost a share of a core.
+constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(3);
 // A wait that the game starts this soon after the last one ended continues
 // the last one's schedule: the game's own work between two waits (drawing
 // included) does not lengthen a tick, and neither does a wait that woke late.
@@ -107,6 +111,7 @@ class SdlPlatform final : public Platform {
                 const WindowOptions& options)
         : library_(std::move(library)),
           window_(std::move(window)),
+          display_wait_(DisplayWait::open(window_->sdl_window())),
           gamepads_wanted_(options.settings.input.gamepad),
           script_(options.script),
           epoch_s_(options.epoch_s),
@@ -142,6 +147,7 @@ class SdlPlatform final : public Platform {
     }
 
     bool wait_ms(int delay_ms) override {
+        events_current_ = false;
         const Clock::time_point now = Clock::now();
         const auto delay = std::chrono::milliseconds(std::max(delay_ms, 0));
         Clock::time_point start = now;
@@ -182,7 +188,12 @@ class SdlPlatform final : public Platform {
     }
 
     bool key_waiting() override {
-        handle_pending_events();
+        // Right after a wait that took the display's events up to its end,
+        // looking again would find nothing new, at the cost of several calls
+        // to the system each tick.
+        if (!std::exchange(events_current_, false)) {
+            handle_pending_events();
+        }
         take_keys();
         // A closed window is learnt at the next wait or read, where a replay
         // of the recording learns it too.
@@ -190,6 +201,7 @@ class SdlPlatform final : public Platform {
     }
 
     std::optional<KeyPress> read_key() override {
+        events_current_ = false;
         on_schedule_ = false;  // the ticks after a key wait keep a schedule of their own
         const Clock::time_point start = Clock::now();
         const double start_game_ms = game_ms_;
@@ -528,6 +540,21 @@ class SdlPlatform final : public Platform {
             if (speaker_) {
                 speaker_->flush();
             }
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+                continue;  // drawing or the speaker sent one; take it before sleeping
+            }
+            if (display_wait_ && !(gamepads_ && SdlGamepads::any_plugged_in())) {
+                const Clock::time_point now = Clock::now();
+                const Clock::time_point early =
+                    deadline - now > EVENT_SLEEP_MARGIN ? deadline - EVENT_SLEEP_MARGIN : deadline;
+                if (now >= deadline || (!display_wait_->until(early) &&
+                                        (early == deadline || !display_wait_->until(deadline)))) {
+                    // Anything the display sent by the deadline has been taken.
+                    events_current_ = true;
+                    return !quit_;
+                }
+                continue;  // the display sent something: take it, then sleep on
+            }
             const auto left = deadline - Clock::now() - EVENT_SLEEP_MARGIN;
             const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left);
             if (left_ms.count() < 1) {
@@ -545,6 +572,8 @@ class SdlPlatform final : public Platform {
 
     std::unique_ptr<SdlLibrary> library_;
     std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<DisplayWait> display_wait_;  // empty: SDL's own wait
+    bool events_current_{false};                 // no event can have come since the wait ended
     // Opened once the first screen is up: looking for devices takes
     // milliseconds that the title need not wait for.
     bool gamepads_wanted_{false};
