@@ -39,8 +39,12 @@ cleanup() {
 trap cleanup EXIT
 
 # 1920 x 1440: fullscreen is 4:3 at six times the screen's rows, and the
-# default window has room to open at 960 x 720.
-Xvfb -displayfd 5 -screen 0 1920x1440x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+# default window has room to open at 960 x 720. -noreset: left alone, Xvfb
+# starts afresh whenever its last client leaves (here, after every start
+# measured), compiling its keyboard map again among other things, and the
+# next client's first requests wait for that; a desktop's display server,
+# with clients all along, never does.
+Xvfb -displayfd 5 -screen 0 1920x1440x24 -nolisten tcp -noreset 5>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
@@ -151,6 +155,15 @@ first_frame_nsnake() {
     record start nsnake $((end - start))
 }
 
+# The machine's floor: the CPU the system charges a thread that only sleeps,
+# waking every tick of level 5 (50 ms) or every buffer of sound (5 ms).
+cpu_floor() {
+    local ms=$1 cpu
+    cpu=$("$build/bench/window_bench" sleeps $((seconds * 1000 / ms)) "$ms" |
+        sed -n 's/.*CPU \([0-9.]*\) %.*/\1/p')
+    [[ -n "$cpu" ]] && record "floor$ms" machine "$cpu"
+}
+
 # A whole headless process that plays 600 s of game time.
 headless_run() {
     local name=$1 exe=$2 start end
@@ -183,6 +196,8 @@ for round in $(seq "$rounds"); do
     done
     measure_nsnake
     measure_xclock
+    cpu_floor 50
+    cpu_floor 5
     for subject in "${subjects[@]}"; do
         measure_coilix "$subject" "$(exe_of "$subject")" fullscreen full
     done
@@ -230,3 +245,7 @@ row "fullscreen 1920x1440: game (% core)" full.game
 row "  game + display server (% core)" full.total
 row "  resident memory (MB)" full.rss
 row "headless, 600 s of game time (ms, whole process)" headless
+echo
+echo "the machine's floor: a thread that only sleeps (% core, medians of $rounds rounds)"
+printf '  %-42s %9s\n' "waking every 50 ms, a level-5 tick" "$(value floor50 machine)"
+printf '  %-42s %9s\n' "waking every 5 ms, a buffer of sound" "$(value floor5 machine)"

@@ -60,10 +60,20 @@ void print_lateness(std::vector<double> late_ms) {
                 *std::min_element(late_ms.begin(), late_ms.end()));
 }
 
+void print_cpu(double cpu_s, double wall_s) {
+    std::printf("  CPU %.2f %% of one core (%.3f s over %.1f s)\n", 100.0 * cpu_s / wall_s, cpu_s,
+                wall_s);
+}
+
 // The floor for this machine at this moment: plain sleeps of the kernel, with
 // the same timer slack the window backend asks for, no window, no drawing.
+// Its CPU is what the system charges a thread for waking this often and doing
+// nothing else: a thread that wakes every tick (or every buffer of sound)
+// costs at least that much.
 int run_sleeps(int count, int delay_ms) {
     prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    const double cpu_start = cpu_seconds();
+    const Clock::time_point wall_start = Clock::now();
     std::vector<double> late_ms;
     const timespec delay{delay_ms / 1000, (delay_ms % 1000) * 1'000'000L};
     for (int i = 0; i < count; ++i) {
@@ -72,9 +82,12 @@ int run_sleeps(int count, int delay_ms) {
         late_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - call).count() -
                           delay_ms);
     }
+    const double wall_s = std::chrono::duration<double>(Clock::now() - wall_start).count();
+    const double cpu_s = cpu_seconds() - cpu_start;
     std::printf("sleeps: %d plain kernel sleeps of %d ms (the floor on this machine now)\n", count,
                 delay_ms);
     print_lateness(late_ms);
+    print_cpu(cpu_s, wall_s);
     return 0;
 }
 
@@ -128,8 +141,7 @@ int run(std::string_view mode, int count, int delay_ms) {
     std::printf("%s: %zu ticks of %d ms%s\n", std::string(mode).c_str(), late_ms.size(), delay_ms,
                 mode == "frames" ? ", a changed screen in each" : "");
     print_lateness(late_ms);
-    std::printf("  CPU %.2f %% of one core (%.3f s over %.1f s)\n", 100.0 * cpu_s / wall_s, cpu_s,
-                wall_s);
+    print_cpu(cpu_s, wall_s);
     if (!present_us.empty()) {
         std::printf("  present() median %.2f us, 99th percentile %.2f us\n",
                     percentile(present_us, 0.5), percentile(present_us, 0.99));
