@@ -403,6 +403,14 @@ void SdlWindow::draw(Clock::time_point deadline) {
         SDL_ShowWindow(window_);
         shown_on_screen_ = true;
         whole_window_due_ = true;
+        if (renderer_ == nullptr && !SDL_ISPIXELFORMAT_ALPHA(pixel_format_)) {
+            // The new pixels are black (all zero bits) as yet. Sending them
+            // has the display server map its side of the memory while this
+            // side is still warming up, not after the first screen is sent:
+            // a few milliseconds sooner on screen. Zero bits with an alpha
+            // channel would be see-through.
+            SDL_UpdateWindowSurface(window_);
+        }
     }
     pixels_warmup_.finish();
     if (renderer_ == nullptr) {
