@@ -59,10 +59,7 @@ bool DisplayWait::until(Clock::time_point deadline) {
     if (::poll(watched, 2, -1) < 0) {
         return errno == EINTR;
     }
-    if (watched[0].revents != 0) {
-        return true;
-    }
-    return false;
+    return watched[0].revents != 0;
 }
 
 #else

@@ -8,11 +8,10 @@
 namespace coilix {
 
 // Sleeps until the window's display has something for the program or a
-// deadline comes, in one call to the system that wakes at the deadline
-// itself. SDL's own wait wakes at a whole millisecond, with the system's
-// slack, so a precise deadline needs a second sleep after it: twice the
-// wake-ups, and each costs the game's thread tens of microseconds on a
-// virtual machine. Only for an X11 display on Linux.
+// deadline comes, waking at the deadline itself. SDL's own wait looks at
+// every source of events before it sleeps and wakes only to the whole
+// millisecond, with the system's slack: some twenty calls to the system a
+// tick where this makes three. Only for an X11 display on Linux.
 class DisplayWait {
   public:
     using Clock = std::chrono::steady_clock;

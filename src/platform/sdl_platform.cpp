@@ -541,7 +541,7 @@ class SdlPlatform final : public Platform {
                 speaker_->flush();
             }
             if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
-                continue;  // drawing or the speaker sent one; take it before sleeping
+                continue;  // one came while drawing (a lost display's quit, say)
             }
             if (display_wait_ && !(gamepads_ && SdlGamepads::any_plugged_in())) {
                 const Clock::time_point now = Clock::now();
