@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/monotonic_timespec.h"
 #endif
 
 namespace coilix {
@@ -19,7 +21,6 @@ std::unique_ptr<DisplayWait> DisplayWait::open(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return nullptr;
     }
-    // steady_clock is CLOCK_MONOTONIC here, so deadlines carry over as they are.
     const int timer_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer_fd < 0) {
         return nullptr;
@@ -42,12 +43,8 @@ bool DisplayWait::until(Clock::time_point deadline) {
     if (XEventsQueued(display, QueuedAlready) > 0) {
         return true;
     }
-    const auto since_epoch = deadline.time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
     itimerspec when{};
-    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    when.it_value.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+    when.it_value = monotonic_timespec(deadline);
     if (when.it_value.tv_sec <= 0 && when.it_value.tv_nsec <= 0) {
         return false;  // zero would disarm the timer, not fire it
     }

@@ -21,6 +21,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/game_timeline.h"
+#include "platform/monotonic_timespec.h"
 #include "platform/process.h"
 #include "platform/screenshot_file.h"
 #include "platform/sdl_display_wait.h"
@@ -84,12 +85,7 @@ bool uncovers_or_resizes(const SDL_WindowEvent& event) {
 // kernel can (steady_clock is CLOCK_MONOTONIC there).
 void sleep_until(Clock::time_point deadline) {
 #ifdef __linux__
-    const auto since_epoch = deadline.time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(seconds.count());
-    until.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+    const timespec until = monotonic_timespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 #else
