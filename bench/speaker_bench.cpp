@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_speaker.h"
-#include "platform/speaker_model.h"
+#include "platform/speaker/speaker_model.h"
+#include "platform/window/sdl_speaker.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
-#include "platform/sdl_platform.h"
+#include "platform/window/window_platform.h"
 #include "process_cpu.h"
 
 namespace {

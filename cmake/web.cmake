@@ -3,15 +3,12 @@
 # its own web backend and Emscripten's HTML5 and file-system libraries.
 
 add_executable(coilix_web
-    src/web_main.cpp
-    src/platform/web_host.cpp
-    src/platform/web_platform.cpp
-    src/platform/web_replay_platform.cpp
-    src/platform/web_screen.cpp
-    src/platform/web_files.cpp
-    # The window's screen geometry has no SDL in it; the page sizes its
-    # canvas by the same rule.
-    src/platform/sdl_screen_geometry.cpp)
+    src/app/web_main.cpp
+    src/platform/web/host.cpp
+    src/platform/web/web_platform.cpp
+    src/platform/web/web_replay_platform.cpp
+    src/platform/web/screen.cpp
+    src/platform/web/files.cpp)
 target_link_libraries(coilix_web PRIVATE coilix_core coilix_warnings)
 set_target_properties(coilix_web PROPERTIES OUTPUT_NAME coilix SUFFIX ".js")
 target_link_options(coilix_web PRIVATE
@@ -51,13 +48,13 @@ add_custom_target(coilix_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/index.html
 # The speaker model alone, for the audio worklet: plain WebAssembly with no
 # JavaScript of its own, since a worklet can load no script but its own.
 add_executable(coilix_speaker
-    src/platform/web_speaker_module.cpp
-    src/platform/speaker_model.cpp
-    src/platform/audio_clock.cpp
-    src/platform/tone_scheduler.cpp
-    src/platform/square_wave_synth.cpp
-    src/platform/band_limited_step.cpp
-    src/platform/speaker_filter.cpp)
+    src/platform/web/speaker_module.cpp
+    src/platform/speaker/speaker_model.cpp
+    src/platform/speaker/audio_clock.cpp
+    src/platform/speaker/tone_scheduler.cpp
+    src/platform/speaker/square_wave_synth.cpp
+    src/platform/speaker/band_limited_step.cpp
+    src/platform/speaker/speaker_filter.cpp)
 target_include_directories(coilix_speaker PRIVATE src)
 set_target_properties(coilix_speaker PROPERTIES OUTPUT_NAME speaker SUFFIX ".wasm")
 target_compile_options(coilix_speaker PRIVATE -fno-exceptions)

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/data_folder.h"
+#include "platform/os/data_folder.h"
 
 namespace coilix {
 namespace {

@@ -1,7 +1,7 @@
 // The game time of a moment inside a wait, with the real time the game was
 // held (Pause, lack of focus) left out, and the real moment a wait reaches a
 // given game time.
-#include "platform/game_timeline.h"
+#include "platform/realtime/game_timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The left stick as cursor keys: pressed well over, let go near the middle.
-#include "platform/gamepad_keys.h"
+#include "platform/keyboard/gamepad_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/hid_keyboard.h"
+#include "platform/keyboard/hid_keyboard.h"
 
 namespace coilix {
 namespace {

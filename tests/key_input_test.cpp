@@ -1,8 +1,8 @@
 // The PC keyboard before the game reads it: a held key's repeat on a fake
 // game clock, the 15-key buffer dropping repeats, and the Pause key.
-#include "platform/key_input.h"
+#include "platform/keyboard/key_input.h"
 
-#include "platform/hid_keyboard.h"
+#include "platform/keyboard/hid_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The recording: what it writes is a key script that reads back as the same
 // keys at the same times, line by line as the game goes.
-#include "platform/key_recorder.h"
+#include "platform/replay/key_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 #include "support/headless_run.h"
 
 namespace coilix {

@@ -1,4 +1,4 @@
-#include "platform/memory_warmup.h"
+#include "platform/window/memory_warmup.h"
 
 #include <gtest/gtest.h>
 

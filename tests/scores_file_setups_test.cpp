@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "state/high_score_table.h"
 #include "scores_fixtures.h"
+#include "state/high_score_table.h"
 #include "support/headless_run.h"
 
 namespace coilix {

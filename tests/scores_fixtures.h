@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
 #include "platform/frame_buffer.h"
+#include "platform/os/files.h"
 #include "screen/font.h"
 #include "state/high_score_table.h"
 #include "support/fake_platform.h"

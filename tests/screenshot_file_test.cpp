@@ -1,13 +1,13 @@
 // Print Screen's pictures: where they go, their names, and what a folder
 // that cannot take them gives.
-#include "platform/screenshot_file.h"
+#include "platform/display/screenshot_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/screen_file.h"
+#include "platform/display/screen_file.h"
 #include "support/headless_run.h"
 
 namespace coilix {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/key_recorder.h"
-#include "platform/sdl_platform.h"
+#include "platform/replay/key_recorder.h"
+#include "platform/window/window_platform.h"
 #include "shell/program.h"
 #include "state/game.h"
 #include "support/headless_run.h"

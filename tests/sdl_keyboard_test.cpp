@@ -2,7 +2,7 @@
 // out, and the 15-key buffer.
 #if __has_include(<SDL.h>)
 
-#include "platform/sdl_keyboard.h"
+#include "platform/window/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
 

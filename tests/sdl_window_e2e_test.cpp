@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display/screen_geometry.h"
+#include "platform/display/window_icon.h"
 #include "platform/frame_buffer.h"
-#include "platform/sdl_screen_geometry.h"
-#include "platform/window_icon.h"
-#include "platform/window_state.h"
+#include "platform/window/window_state.h"
 #include "scores_fixtures.h"
 #include "state/high_score_table.h"
 #include "support/headless_run.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/example_settings.h"
-#include "platform/settings.h"
-#include "platform/settings_file.h"
-#include "platform/user_folders.h"
+#include "platform/os/user_folders.h"
+#include "platform/settings/example_settings.h"
+#include "platform/settings/settings.h"
+#include "platform/settings/settings_file.h"
 #include "support/headless_run.h"
 
 namespace coilix {

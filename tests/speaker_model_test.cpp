@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/speaker_model.h"
-#include "platform/tone_scheduler.h"
+#include "platform/speaker/speaker_model.h"
+#include "platform/speaker/tone_scheduler.h"
 
 namespace coilix {
 namespace {

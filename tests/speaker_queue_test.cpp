@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shared_snapshot.h"
-#include "platform/speaker_model.h"
-#include "platform/spsc_queue.h"
+#include "platform/speaker/shared_snapshot.h"
+#include "platform/speaker/speaker_model.h"
+#include "platform/speaker/spsc_queue.h"
 
 namespace coilix {
 namespace {
@@ -111,8 +111,8 @@ TEST(SpeakerModel, BurstIntoAFullQueueEndsOnTheGamesLastCall) {
             tail.insert(tail.end(), buffer.begin(), buffer.end());
         }
     }
-    const float loudest = *std::max_element(tail.begin(), tail.end(),
-                                            [](float a, float b) { return std::abs(a) < std::abs(b); });
+    const float loudest = *std::max_element(
+        tail.begin(), tail.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
     EXPECT_EQ(loudest, 0.0f) << "the last call was a stop: the speaker must fall silent";
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/window_state.h"
+#include "platform/window/window_state.h"
 
 namespace coilix {
 namespace {

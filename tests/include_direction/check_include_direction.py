@@ -16,8 +16,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 from source_check import run, source_files  # noqa: E402
 
-# Top to bottom. The files directly in src/ (main.cpp) stand above them all.
-STACK = ["shell", "round", "scores", "state", "screen", "platform"]
+# Top to bottom: the entry points, the five floors of the game, the platform.
+STACK = ["app", "shell", "round", "scores", "state", "screen", "platform"]
 TOP = "(src)"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -1,0 +1,103 @@
+#include "platform/window/window_state.h"
+
+#include <charconv>
+#include <string>
+
+#ifdef COILIX_HAS_INIH
+#include <ini.h>
+#endif
+
+namespace coilix {
+
+// Only a build with the INI reader reads the file back (the browser's has
+// neither a window nor the reader).
+#ifdef COILIX_HAS_INIH
+namespace {
+
+// Sizes beyond any screen are a damaged file, not a window to open.
+constexpr int MOST_WINDOW_PX = 1 << 15;
+constexpr int MOST_DISPLAY_INDEX = 63;
+constexpr int FIELD_COUNT = 6;
+
+struct Parsing {
+    WindowState state{};
+    int fields_seen{0};
+    bool bad{false};
+};
+
+bool read_int(const char* text, int lowest, int highest, int& into) {
+    const std::string_view view(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc{} || end != view.data() + view.size() ||
+        value < lowest || value > highest) {
+        return false;
+    }
+    into = value;
+    return true;
+}
+
+int take_field(void* user, const char* section, const char* name, const char* value) {
+    auto* parsing = static_cast<Parsing*>(user);
+    const std::string_view key(name);
+    WindowState& s = parsing->state;
+    bool ok = false;
+    if (section[0] != '\0') {
+        ok = false;  // the game writes no sections
+    } else if (key == "x") {
+        ok = read_int(value, -MOST_WINDOW_PX, MOST_WINDOW_PX, s.x);
+    } else if (key == "y") {
+        ok = read_int(value, -MOST_WINDOW_PX, MOST_WINDOW_PX, s.y);
+    } else if (key == "width") {
+        ok = read_int(value, 1, MOST_WINDOW_PX, s.w);
+    } else if (key == "height") {
+        ok = read_int(value, 1, MOST_WINDOW_PX, s.h);
+    } else if (key == "display") {
+        ok = read_int(value, 0, MOST_DISPLAY_INDEX, s.display);
+    } else if (key == "fullscreen") {
+        const std::string_view v(value);
+        ok = v == "yes" || v == "no";
+        s.fullscreen = v == "yes";
+    }
+    parsing->bad = parsing->bad || !ok;
+    parsing->fields_seen += ok ? 1 : 0;
+    return 1;
+}
+
+}  // namespace
+#endif
+
+std::optional<WindowState> parse_window_state(std::string_view text) {
+#ifdef COILIX_HAS_INIH
+    Parsing parsing;
+    const std::string copy(text);
+    if (ini_parse_string(copy.c_str(), take_field, &parsing) != 0 || parsing.bad ||
+        parsing.fields_seen != FIELD_COUNT) {
+        return std::nullopt;
+    }
+    return parsing.state;
+#else
+    (void)text;
+    return std::nullopt;
+#endif
+}
+
+bool fits_display(const WindowState& state, int display_x, int display_y, int display_w,
+                  int display_h) {
+    // Enough of the title bar to take hold of.
+    constexpr int REACHABLE_PX = 64;
+    return state.w <= display_w && state.h <= display_h && state.x >= display_x &&
+           state.y >= display_y && state.x + REACHABLE_PX <= display_x + display_w &&
+           state.y + REACHABLE_PX <= display_y + display_h;
+}
+
+std::string window_state_text(const WindowState& state) {
+    return "# Where and how the Coilix window was left; written by the game.\n"
+           "x = " +
+           std::to_string(state.x) + "\ny = " + std::to_string(state.y) +
+           "\nwidth = " + std::to_string(state.w) + "\nheight = " + std::to_string(state.h) +
+           "\ndisplay = " + std::to_string(state.display) +
+           "\nfullscreen = " + (state.fullscreen ? "yes" : "no") + "\n";
+}
+
+}  // namespace coilix
