@@ -121,8 +121,8 @@ File open_for_writing(const NativePath& path);
 
 // Makes a new file named <path><infix><six random letters or digits>, open for
 // writing and held, so that no other game takes it for a leftover, until it
-// is renamed or removed. `kept` holds what the old file's facts that the new
-// one takes at its creation, where the system sets them there.
+// is renamed or removed. `kept` are the old file's facts, which the new one
+// takes at its creation where the system sets them then.
 struct CreatedFile {
     File file{};
     NativePath path{};

@@ -111,7 +111,8 @@ FileFacts facts_from(const BY_HANDLE_FILE_INFORMATION& info) {
     facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     facts.size_bytes = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    // Windows gives the files of a user's folders to that user.
+    // No owner is checked here: whether the player may delete a file is the
+    // folder's permissions' to say.
     facts.owned_by_player = true;
     facts.permissions = info.dwFileAttributes;
     return facts;
