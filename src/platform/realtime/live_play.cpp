@@ -14,6 +14,7 @@ LivePlay::LivePlay(LiveDevice& device, LiveOptions options)
       script_(std::move(options.script)),
       epoch_s_(options.epoch_s),
       recorder_(std::move(options.recorder)),
+      whole_ms_key_times_(options.whole_ms_key_times),
       input_(options.key_repeat) {}
 
 void LivePlay::begin_wait(double real_start_ms, int delay_ms) {
@@ -83,7 +84,9 @@ std::optional<KeyPress> LivePlay::read_key() {
     }
     const double waited_ms = game_now_ms() - start_game_ms;
     timeline_.end_wait();
-    if (waited_for_keyboard) {
+    if (waited_for_keyboard && !whole_ms_key_times_) {
+        game_ms_ = std::max(game_ms_, start_game_ms + waited_ms);
+    } else if (waited_for_keyboard) {
         // Whole milliseconds, and at least one: a key that had to be waited
         // for is never due at a time the game already looked at, so that a
         // replay of the recording finds it where this run did.

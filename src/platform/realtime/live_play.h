@@ -51,6 +51,9 @@ struct LiveOptions {
     // Where the game is recorded as it is played; none: not recorded.
     std::shared_ptr<KeyRecorder> recorder{};
     KeyRepeat key_repeat{KeyRepeat::pc};
+    // A key waited for comes at a whole millisecond, and at least one on,
+    // so that a recording of the game replays it where it came.
+    bool whole_ms_key_times{true};
 };
 
 // The game played in real time, the same in every backend that has one: the
@@ -111,6 +114,7 @@ class LivePlay {
     std::int64_t epoch_s_{0};
     std::shared_ptr<KeyRecorder> recorder_{};
     bool closing_noted_{false};
+    bool whole_ms_key_times_{true};
     KeyInput input_{};
     // The stretch of real time the game is waiting through and the time it
     // was held, which game time skips.

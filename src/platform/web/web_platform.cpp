@@ -26,7 +26,7 @@ constexpr double KEY_WAIT_SLICE_MS = 250.0;
 class WebPlatform final : public Platform, private LiveDevice {
   public:
     explicit WebPlatform(WebOptions options)
-        : live_(*this, {std::move(options.script), options.epoch_s, {}, KeyRepeat::pc}) {
+        : live_(*this, {std::move(options.script), options.epoch_s, {}, KeyRepeat::pc, false}) {
         screen_.follow_viewport();
     }
 
