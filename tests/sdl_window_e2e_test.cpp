@@ -949,6 +949,33 @@ TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
     }
 }
 
+// A round that makes no high score ends on a still screen that waits for any
+// key: the title bar says so, until the key comes.
+TEST(SdlWindowEndToEnd, TheSilentEndScreenSaysInTheTitleBarThatItWaitsForAKey) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key Return");
+    std::this_thread::sleep_for(1000ms);
+    // No points: no place in the table.
+    display.run("xdotool key Escape");
+    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - press a key$'"), "")
+        << "the title bar never said that the game waits for a key";
+    display.run("xdotool key space");
+    EXPECT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
+        << "the title bar still says that the game waits for a key";
+}
+
 // The lines of a recording after its epoch line, as (ms, key name).
 std::vector<std::pair<std::int64_t, std::string>> recorded_keys(const std::string& text) {
     std::vector<std::pair<std::int64_t, std::string>> keys;

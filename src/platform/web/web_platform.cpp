@@ -122,6 +122,8 @@ class WebPlatform final : public Platform {
     // A page is left by closing it; the game never has to end early.
     bool quit_requested() const override { return false; }
 
+    void show_waiting_for_key(bool waiting) override { web::show_waiting_for_key(waiting); }
+
     std::int64_t clock_seconds() override {
         if (script_) {
             return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));

@@ -239,6 +239,8 @@ class WindowPlatform final : public Platform {
 
     bool quit_requested() const override { return quit_; }
 
+    void show_waiting_for_key(bool waiting) override { window_->show_waiting_for_key(waiting); }
+
     std::string failure() const override {
         return window_->display_lost() ? "the connection to the display was lost" : "";
     }
