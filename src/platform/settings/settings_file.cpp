@@ -1,10 +1,5 @@
 #include "platform/settings/settings_file.h"
 
-// Plain bytes: the names and values the settings take are ASCII, and the
-// file's other text is only passed on in messages.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +9,7 @@
 #include <system_error>
 
 #include "platform/os/files.h"
+#include "platform/settings/ini_reader.h"
 
 namespace coilix {
 

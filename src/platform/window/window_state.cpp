@@ -1,11 +1,9 @@
 #include "platform/window/window_state.h"
 
-// Plain bytes: the file holds only names and numbers.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
 #include <charconv>
 #include <string>
+
+#include "platform/settings/ini_reader.h"
 
 namespace coilix {
 
