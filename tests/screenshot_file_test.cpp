@@ -79,9 +79,11 @@ DecodedPng decode_png(const std::filesystem::path& path) {
 }
 
 TEST(Screenshot, PngDecodesToTheColourNumbersAndPaletteAndIsCompressed) {
-    std::vector<std::uint8_t> palette;
-    for (const Rgb& rgb : PALETTE) {
-        palette.insert(palette.end(), {rgb.r, rgb.g, rgb.b});
+    std::vector<std::uint8_t> palette(3 * PALETTE.size());
+    for (std::size_t i = 0; i < PALETTE.size(); ++i) {
+        palette[3 * i] = PALETTE[i].r;
+        palette[3 * i + 1] = PALETTE[i].g;
+        palette[3 * i + 2] = PALETTE[i].b;
     }
     FrameBuffer blank;
     FrameBuffer noise;
