@@ -30,6 +30,9 @@
 #ifdef COILIX_WINDOW_MODULE
 #include "platform/window/window_module.h"
 #endif
+#ifdef COILIX_HAS_RANKED
+#include "app/ranked_run.h"
+#endif
 
 namespace {
 
@@ -38,6 +41,7 @@ constexpr int EXIT_FAILURE_STATUS = 1;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS] [--record FILE]\n"
+    "              [--ranked URL]\n"
     "              [--data-dir DIR | --user-data] [--config FILE] [--SETTING VALUE]...\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
@@ -52,6 +56,8 @@ constexpr std::string_view USAGE =
     "                    the script's first line \"# epoch SECONDS\", else 0)\n"
     "  --record FILE     write the game as it is played to FILE, a script that\n"
     "                    --script replays exactly (in the window or --headless)\n"
+    "  --ranked URL      a ranked run for the world high scores at URL: played\n"
+    "                    from empty tables in a folder of its own, then submitted\n"
     "  --no-gamepad      leave gamepads alone (the same as --gamepad no)\n"
     "  --data-dir DIR    keep the high scores, clx.dat, in DIR (made when first needed)\n"
     "  --user-data       keep them in the per-user data folder, ";
@@ -88,6 +94,7 @@ struct Options {
     std::optional<std::string> script_path{};
     std::optional<std::int64_t> epoch_s{};
     std::optional<std::string> record_path{};
+    std::optional<std::string> ranked_url{};
     std::vector<coilix::ScreenShot> shots{};
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
@@ -203,6 +210,13 @@ std::string parse_options(const std::vector<std::string>& arguments, Options& op
             }
             options.record_path = std::string(*path);
             window_only = true;
+        } else if (arg == "--ranked") {
+            const auto url = value();
+            if (!url || url->empty()) {
+                return "--ranked needs the scores service's address";
+            }
+            options.ranked_url = std::string(*url);
+            window_only = true;
         } else if (arg == "--no-gamepad") {
             options.settings.push_back({"gamepad", "no"});
             window_only = true;
@@ -242,7 +256,12 @@ std::string parse_options(const std::vector<std::string>& arguments, Options& op
         return "--data-dir and --user-data do not go together";
     }
     if (window_only && options.headless) {
-        return "--config, --record and the settings do not go with --headless";
+        return "--config, --record, --ranked and the settings do not go with --headless";
+    }
+    if (options.ranked_url && (options.script_path || options.epoch_s || options.record_path ||
+                               options.data_dir || options.user_data)) {
+        return "--ranked plays from its own clock, keys and folder: no --script, --epoch, "
+               "--record, --data-dir or --user-data";
     }
     return {};
 }
@@ -389,6 +408,35 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
 #endif
 }
 
+// An ordinary game in the window, with the clock the service issued,
+// recorded in the run's own folder, then submitted.
+int run_ranked(Options options) {
+#ifdef COILIX_HAS_RANKED
+    std::string error;
+    const auto ranked = coilix::start_ranked_run(*options.ranked_url, error);
+    if (!ranked) {
+        std::cerr << "coilix: " << error << "\n";
+        return EXIT_FAILURE_STATUS;
+    }
+    options.epoch_s = ranked->epoch_s;
+    options.record_path = ranked->recording().string();
+    options.data_dir = ranked->folder.string();
+    const int status = run_window(options, std::nullopt);
+    if (status != 0) {
+        std::cerr << "coilix: the ranked run was not played to its end; nothing was submitted\n";
+        return status;
+    }
+    bool failed = false;
+    const std::string verdict = coilix::submit_ranked_run(*ranked, failed);
+    (failed ? std::cerr : std::cout) << "coilix: " << verdict << "\n";
+    return failed ? EXIT_FAILURE_STATUS : status;
+#else
+    (void)options;
+    std::cerr << "coilix: this build has no ranked play\n";
+    return EXIT_FAILURE_STATUS;
+#endif
+}
+
 int run(const std::vector<std::string>& arguments) {
     Options options;
     const std::string error = parse_options(arguments, options);
@@ -415,6 +463,9 @@ int run(const std::vector<std::string>& arguments) {
     }
     if (options.headless) {
         return run_headless(options, std::move(*script));
+    }
+    if (options.ranked_url) {
+        return run_ranked(options);
     }
     return run_window(options, std::move(script));
 }

@@ -375,6 +375,81 @@ def test_half_open(service):
             connection.close()
 
 
+def test_ranked_window(service, coilix):
+    """coilix --ranked in a window on Xvfb, played with real key presses."""
+    home = os.path.join(service.dir, "player-home")
+    data = os.path.join(home, ".local", "share", "coilix")
+    os.makedirs(data)
+    own_scores = bytes(range(256)) * 5 + bytes(20)
+    for folder in (home, data):
+        with open(os.path.join(folder, "clx.dat"), "wb") as out:
+            out.write(own_scores)
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    display = ":" + number.decode().strip()
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local",
+               "share"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               SDL_AUDIODRIVER="dummy")
+    env.pop("COILIX_SCORES_DATABASE", None)
+
+    def xdotool(*args):
+        return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                              timeout=20).stdout.strip()
+
+    try:
+        game = subprocess.Popen([coilix, "--ranked", service.url + "/"], cwd=home, env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        window = xdotool("search", "--sync", "--name", "^Coilix$").split("\n")[0]
+        xdotool("windowfocus", "--sync", window)
+        time.sleep(1)
+        # Play a few seconds, Esc stops the snake, a key ends the round's
+        # last picture; a name if the round earned a place; Q or q at the
+        # menu ends the game (the second q if the first went elsewhere).
+        xdotool("key", "p")
+        time.sleep(3)
+        xdotool("key", "Up")
+        time.sleep(1)
+        xdotool("key", "Escape")
+        time.sleep(4)
+        xdotool("key", "space")
+        time.sleep(1)
+        xdotool("type", "--delay", "100", "Q")
+        xdotool("key", "Return")
+        for _ in range(2):
+            time.sleep(2)
+            if game.poll() is None:
+                xdotool("key", "q")
+        out, err = game.communicate(timeout=30)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    match = re.search(r"verdict and scores: (\S+)/submissions/(\d+)", out)
+    check(game.returncode == 0 and match is not None,
+          f"the ranked game submits and says where ({game.returncode}, {out!r}, {err!r})")
+    if match:
+        result = verdict(service, int(match.group(2)))
+        check(result["state"] == "accepted",
+              f"the ranked window game is reproduced by replay ({result})")
+        status, _ = http("GET", f"{match.group(1)}/submissions/{match.group(2)}")
+        check(status == 200, "its verdict page is where the game said")
+    for folder in (home, data):
+        with open(os.path.join(folder, "clx.dat"), "rb") as kept:
+            check(kept.read() == own_scores, f"the player's {folder}/clx.dat is untouched")
+    runs = os.listdir(os.path.join(data, "ranked"))
+    check(len(runs) == 1 and os.path.exists(os.path.join(data, "ranked", runs[0],
+                                                         "recording.txt")),
+          "the run keeps its recording in a folder of its own")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scores", required=True)
@@ -403,6 +478,7 @@ def main():
         test_killed_worker(service, args.coilix)
         test_hung_worker(service, args.coilix)
         test_half_open(service)
+        test_ranked_window(service, args.coilix)
     finally:
         service.stop()
     if FAILURES:
