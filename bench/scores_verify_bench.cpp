@@ -63,7 +63,7 @@ double replays_per_second(const std::string& recording, unsigned threads, int ea
         worker.join();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return threads * each / seconds;
+    return static_cast<double>(threads) * each / seconds;
 }
 
 }  // namespace

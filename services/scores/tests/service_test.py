@@ -3,7 +3,8 @@
 build folder: a recorded game submitted, verified and ranked; a table of
 hostile submissions, each refused with its status and reason and nothing
 stored; a worker killed mid-job; a worker hung past its lease; half-open
-connections. Everything talks to 127.0.0.1 or a Unix socket only."""
+connections; the native --ranked game under Xvfb; PostgreSQL restarted
+under load. Everything talks to 127.0.0.1 or a Unix socket only."""
 
 import argparse
 import json
@@ -16,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -450,6 +452,51 @@ def test_ranked_window(service, coilix):
           "the run keeps its recording in a folder of its own")
 
 
+def test_database_restart(service):
+    """PostgreSQL stopped at once and started again while runs are submitted:
+    503 meanwhile, no request hangs, every accepted submission verified."""
+    outcomes = []
+    back = {}  # when the database was back, once it is
+
+    def submit_loop():
+        i = 0
+        while "at" not in back or time.monotonic() < back["at"] + 3:
+            i += 1
+            started = time.monotonic()
+            status, text = http("POST", service.url + "/api/runs", {"player": "load"})
+            if status == 201:
+                run = json.loads(text)
+                status, text = submit(service, run["token"],
+                                      f"# epoch {run['epoch']}\n# restart {i}\n0 q\n", [])
+            outcomes.append((status, text, time.monotonic() - started, time.monotonic()))
+            time.sleep(0.02)
+
+    submitter = threading.Thread(target=submit_loop)
+    submitter.start()
+    time.sleep(2)
+    pg = os.path.join(service.dir, "pg")
+    subprocess.run([service.args.cluster_script, "kill", pg], check=True)
+    time.sleep(2)
+    subprocess.run([service.args.cluster_script, "start", pg], check=True, capture_output=True)
+    up_at = time.monotonic()
+    back["at"] = up_at
+    submitter.join()
+    statuses = [status for status, _, _, _ in outcomes]
+    check(503 in statuses, f"the API answers 503 while the database is down ({len(outcomes)}"
+          f" requests, statuses {sorted(set(statuses))})")
+    check(set(statuses) <= {202, 503}, "nothing but accepted or try-again")
+    check(max(elapsed for _, _, elapsed, _ in outcomes) < 5, "no request waits for the database")
+    check(any(status == 202 and at > up_at for status, _, _, at in outcomes),
+          "submissions are accepted again once it is back")
+    accepted = [json.loads(text)["id"] for status, text, _, _ in outcomes if status == 202]
+    for submission_id in accepted:
+        verdict(service, submission_id, 60)
+    stored = service.sql("SELECT count(*) FROM submissions WHERE id IN (%s) AND state <> 'queued'"
+                         % ",".join(map(str, accepted)))
+    check(int(stored) == len(accepted),
+          f"all {len(accepted)} accepted submissions are stored and verified")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scores", required=True)
@@ -479,6 +526,7 @@ def main():
         test_hung_worker(service, args.coilix)
         test_half_open(service)
         test_ranked_window(service, args.coilix)
+        test_database_restart(service)
     finally:
         service.stop()
     if FAILURES:
