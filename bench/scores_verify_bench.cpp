@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "process_cpu.h"
 #include "replay_verifier.h"
 
 namespace {
@@ -83,10 +84,13 @@ int main(int argc, char** argv) {
     const std::string script_path = "/tmp/coilix-verify-bench-" + std::to_string(getpid()) + ".txt";
     std::ofstream(script_path) << recording;
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    std::vector<double> one, all, runner_ms;
+    std::vector<double> one, all, runner_ms, cpu_ms;
+    constexpr int EACH = 10;
     for (int round = 0; round < rounds; ++round) {
-        one.push_back(replays_per_second(recording, 1, 10));
-        all.push_back(replays_per_second(recording, cores, 10));
+        const double cpu_before = cpu_seconds();
+        one.push_back(replays_per_second(recording, 1, EACH));
+        cpu_ms.push_back((cpu_seconds() - cpu_before) * 1000.0 / EACH);
+        all.push_back(replays_per_second(recording, cores, EACH));
         // The headless runner as a whole process, in a fresh folder.
         const std::string command = "cd /tmp && d=$(mktemp -d) && cd $d && " +
                                     std::string(argv[1]) + " --headless --script " + script_path +
@@ -101,6 +105,8 @@ int main(int argc, char** argv) {
     std::remove(script_path.c_str());
     const double one_rate = median(one);
     std::printf("replays a second, one thread: %.1f (%.2f ms each)\n", one_rate, 1000.0 / one_rate);
+    std::printf("processor time per replay: %.2f ms (%.1f replays a second a free core)\n",
+                median(cpu_ms), 1000.0 / median(cpu_ms));
     std::printf("replays a second, %u threads: %.1f\n", cores, median(all));
     std::printf("headless runner, whole process: %.2f ms (replay / runner: %.2f)\n",
                 median(runner_ms), (1000.0 / one_rate) / median(runner_ms));

@@ -239,6 +239,9 @@ int run_server(const ServiceConfig& config, std::function<void(std::function<voi
     server.set_write_timeout(read_timeout_us / 1'000'000, read_timeout_us % 1'000'000);
     server.set_keep_alive_timeout(std::max<std::int64_t>(1, config.read_timeout_ms / 1000));
     server.set_payload_max_length(config.limits.max_body_bytes);
+    // An answer goes out as headers and body in two writes; without this the
+    // body of a kept-alive connection waits for the client's delayed ACK.
+    server.set_tcp_nodelay(true);
     Api api(config);
     api.install(server);
     if (port == 0) {
