@@ -14,6 +14,14 @@ std::string message_of(PGconn* conn) {
     return message.empty() ? "the database did not answer" : message;
 }
 
+// Whether a failed statement means the server is gone or going: a failure
+// that libpq itself reports (no SQLSTATE: the socket closed under it), a
+// connection exception, or the server shutting down or starting up.
+bool means_lost(PGconn* conn, const std::string& sqlstate) {
+    return PQstatus(conn) != CONNECTION_OK || sqlstate.empty() || sqlstate.rfind("08", 0) == 0 ||
+           sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03";
+}
+
 }  // namespace
 
 std::string_view PgResult::text(int row, int column) const {
@@ -63,17 +71,19 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params) {
     PgResult result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                  values.data(), nullptr, nullptr, 0));
     if (!result.ok()) {
-        throw PgError(message_of(conn_), result.sqlstate(), broken());
+        const std::string sqlstate = result.sqlstate();
+        lost_ = lost_ || means_lost(conn_, sqlstate);
+        throw PgError(message_of(conn_), sqlstate, means_lost(conn_, sqlstate));
     }
     return result;
 }
 
 void PgConnection::exec_script(const std::string& sql) {
-    PGresult* result = PQexec(conn_, sql.c_str());
-    const ExecStatusType status = PQresultStatus(result);
-    PQclear(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        throw PgError(message_of(conn_), "", broken());
+    const PgResult result(PQexec(conn_, sql.c_str()));
+    if (!result.ok()) {
+        const std::string sqlstate = result.sqlstate();
+        lost_ = lost_ || means_lost(conn_, sqlstate);
+        throw PgError(message_of(conn_), sqlstate, means_lost(conn_, sqlstate));
     }
 }
 

@@ -65,7 +65,8 @@ class PgConnection {
     // Several statements without parameters (a schema file).
     void exec_script(const std::string& sql);
 
-    bool broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+    // Broken: the connection is not to be used again (the pool drops it).
+    bool broken() const { return PQstatus(conn_) != CONNECTION_OK || lost_; }
     int socket() const { return PQsocket(conn_); }
 
     // The payloads of the notifications that have arrived, after reading
@@ -74,6 +75,7 @@ class PgConnection {
 
   private:
     PGconn* conn_{nullptr};
+    bool lost_{false};  // a statement failed as if the server were gone
 };
 
 // BEGIN ... COMMIT, rolled back unless committed (also when the connection

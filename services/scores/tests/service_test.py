@@ -484,7 +484,8 @@ def test_database_restart(service):
     statuses = [status for status, _, _, _ in outcomes]
     check(503 in statuses, f"the API answers 503 while the database is down ({len(outcomes)}"
           f" requests, statuses {sorted(set(statuses))})")
-    check(set(statuses) <= {202, 503}, "nothing but accepted or try-again")
+    check(set(statuses) <= {202, 503},
+          f"nothing but accepted or try-again ({sorted(set(statuses))})")
     check(max(elapsed for _, _, elapsed, _ in outcomes) < 5, "no request waits for the database")
     check(any(status == 202 and at > up_at for status, _, _, at in outcomes),
           "submissions are accepted again once it is back")
