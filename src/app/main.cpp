@@ -216,7 +216,6 @@ std::string parse_options(const std::vector<std::string>& arguments, Options& op
                 return "--ranked needs the scores service's address";
             }
             options.ranked_url = std::string(*url);
-            window_only = true;
         } else if (arg == "--no-gamepad") {
             options.settings.push_back({"gamepad", "no"});
             window_only = true;
@@ -256,7 +255,10 @@ std::string parse_options(const std::vector<std::string>& arguments, Options& op
         return "--data-dir and --user-data do not go together";
     }
     if (window_only && options.headless) {
-        return "--config, --record, --ranked and the settings do not go with --headless";
+        return "--config, --record and the settings do not go with --headless";
+    }
+    if (options.ranked_url && options.headless) {
+        return "--ranked plays in the window, not with --headless";
     }
     if (options.ranked_url && (options.script_path || options.epoch_s || options.record_path ||
                                options.data_dir || options.user_data)) {
