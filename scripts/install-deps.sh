@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing, with
-# "package", building the .deb, with "windows", the Windows build) needs.
+# "package", building the .deb, with "windows", the Windows build, with
+# "scores", running the world high-score service) needs.
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libsimpleini-dev)
+# coilix-scores, the world high-score service, built beside the game.
+packages+=(libpq-dev libcpp-httplib-dev nlohmann-json3-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils x11-apps)
     packages+=(python3)  # the include-direction check
     packages+=(strace)  # kills a save halfway, at its own system calls
     # the installed tree and the .deb: validators, the manual page, lintian
     packages+=(desktop-file-utils appstream man-db lintian)
+fi
+# The service's database (a private cluster under build/, made by the
+# service's test and by scripts/scores.sh), its client for the test, and a
+# load generator for its bench.
+if [[ "${1:-}" == "test" || "${1:-}" == "scores" ]]; then
+    packages+=(postgresql postgresql-client wrk python3)
 fi
 if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
     packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb

@@ -27,6 +27,9 @@
 #ifdef COILIX_WINDOW_MODULE
 #include "platform/window/window_module.h"
 #endif
+#ifdef COILIX_HAS_RANKED
+#include "app/ranked_run.h"
+#endif
 
 namespace {
 
@@ -36,6 +39,7 @@ using coilix::report;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS] [--record FILE]\n"
+    "              [--ranked URL]\n"
     "              [--data-dir DIR | --user-data] [--config FILE] [--SETTING VALUE]...\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
@@ -50,6 +54,8 @@ constexpr std::string_view USAGE =
     "                    the script's first line \"# epoch SECONDS\", else 0)\n"
     "  --record FILE     write the game as it is played to FILE, a script that\n"
     "                    --script replays exactly (in the window or --headless)\n"
+    "  --ranked URL      a ranked run for the world high scores at URL: played\n"
+    "                    from empty tables in a folder of its own, then submitted\n"
     "  --no-gamepad      leave gamepads alone (the same as --gamepad no)\n"
     "  --data-dir DIR    keep the high scores, clx.dat, in DIR (made when first needed)\n"
     "  --user-data       keep them in the per-user data folder, ";
@@ -200,6 +206,35 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
 #endif
 }
 
+// An ordinary game in the window, with the clock the service issued,
+// recorded in the run's own folder, then submitted.
+int run_ranked(Options options) {
+#ifdef COILIX_HAS_RANKED
+    std::string error;
+    const auto ranked = coilix::start_ranked_run(*options.ranked_url, error);
+    if (!ranked) {
+        report(error);
+        return coilix::EXIT_FAILURE_STATUS;
+    }
+    options.epoch_s = ranked->epoch_s;
+    options.record_path = ranked->recording().string();
+    options.data_dir = ranked->folder.string();
+    const int status = run_window(options, std::nullopt);
+    if (status != 0) {
+        report("the ranked run was not played to its end; nothing was submitted");
+        return status;
+    }
+    bool failed = false;
+    const std::string verdict = coilix::submit_ranked_run(*ranked, failed);
+    (failed ? std::cerr : std::cout) << "coilix: " << verdict << "\n";
+    return failed ? coilix::EXIT_FAILURE_STATUS : status;
+#else
+    (void)options;
+    report("this build has no ranked play");
+    return coilix::EXIT_FAILURE_STATUS;
+#endif
+}
+
 int run(const std::vector<std::string>& arguments) {
     auto parsed = coilix::parse_options(arguments);
     if (const auto* error = std::get_if<coilix::OptionError>(&parsed)) {
@@ -227,6 +262,9 @@ int run(const std::vector<std::string>& arguments) {
     }
     if (options.headless) {
         return run_headless(options, std::move(*script));
+    }
+    if (options.ranked_url) {
+        return run_ranked(options);
     }
     return run_window(options, std::move(script));
 }

@@ -126,6 +126,12 @@ std::variant<Options, OptionError> parse_options(const std::vector<std::string>&
                 return refuse(bad_epoch_message());
             }
             options.epoch_s = *seconds;
+        } else if (arg == "--ranked") {
+            const auto url = value();
+            if (!url || url->empty()) {
+                return refuse("--ranked needs the scores service's address");
+            }
+            options.ranked_url = std::string(*url);
         } else if (arg == "--record") {
             const auto path = value();
             if (!path || path->empty()) {
@@ -174,6 +180,15 @@ std::variant<Options, OptionError> parse_options(const std::vector<std::string>&
     }
     if (window_only && options.headless) {
         return refuse("--config, --record and the settings do not go with --headless");
+    }
+    if (options.ranked_url && options.headless) {
+        return refuse("--ranked plays in the window, not with --headless");
+    }
+    if (options.ranked_url && (options.script_path || options.epoch_s || options.record_path ||
+                               options.data_dir || options.user_data)) {
+        return refuse(
+            "--ranked plays from its own clock, keys and folder: no --script, --epoch, "
+            "--record, --data-dir or --user-data");
     }
     return options;
 }

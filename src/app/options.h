@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> script_path{};
     std::optional<std::int64_t> epoch_s{};
     std::optional<std::string> record_path{};
+    // A ranked run for the world high scores, from the service at this address.
+    std::optional<std::string> ranked_url{};
     std::vector<ScreenShot> shots{};
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
