@@ -28,31 +28,33 @@ TEST_P(CommandLineAccepts, WhatTheLineAsksFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineAccepts,
-    testing::Values(Accepted{{}, {}},
-                    Accepted{{"--headless", "--script", "k.txt", "--epoch", "4294967295", "--shot",
-                              "0:a.png", "--shot", "120:dir:b.raw", "--end-shot", "e.png",
-                              "--tones", "t.txt", "--max-ms", "0", "--data-dir", "d"},
-                             {.headless = true,
-                              .script_path = "k.txt",
-                              .epoch_s = 4'294'967'295,
-                              .shots = {{0, "a.png"}, {120, "dir:b.raw"}},
-                              .end_shot = "e.png",
-                              .tones_path = "t.txt",
-                              .max_ms = 0,
-                              .data_dir = "d"}},
-                    // A switch when no value follows; else the setting with its value.
-                    Accepted{{"--fullscreen", "--no-gamepad"},
-                             {.settings = {{"fullscreen", "yes"}, {"gamepad", "no"}}}},
-                    Accepted{{"--fullscreen", "no"}, {.settings = {{"fullscreen", "no"}}}},
-                    Accepted{{"--key-repeat", "pc", "--config", "c.ini", "--record", "r.txt",
-                              "--user-data"},
-                             {.config_path = "c.ini",
-                              .settings = {{"key_repeat", "pc"}},
-                              .record_path = "r.txt",
-                              .user_data = true}},
-                    Accepted{{"--epoch", "0", "--script", ""}, {.script_path = "", .epoch_s = 0}},
-                    Accepted{{"-h", "--version", "--print-config"},
-                             {.help = true, .version = true, .print_config = true}}));
+    testing::Values(
+        Accepted{{}, {}},
+        Accepted{{"--headless", "--script", "k.txt", "--epoch", "4294967295", "--shot", "0:a.png",
+                  "--shot", "120:dir:b.raw", "--end-shot", "e.png", "--tones", "t.txt", "--max-ms",
+                  "0", "--data-dir", "d"},
+                 {.headless = true,
+                  .script_path = "k.txt",
+                  .epoch_s = 4'294'967'295,
+                  .shots = {{0, "a.png"}, {120, "dir:b.raw"}},
+                  .end_shot = "e.png",
+                  .tones_path = "t.txt",
+                  .max_ms = 0,
+                  .data_dir = "d"}},
+        // A switch when no value follows; else the setting with its value.
+        Accepted{{"--fullscreen", "--no-gamepad"},
+                 {.settings = {{"fullscreen", "yes"}, {"gamepad", "no"}}}},
+        Accepted{{"--fullscreen", "no"}, {.settings = {{"fullscreen", "no"}}}},
+        Accepted{{"--key-repeat", "pc", "--config", "c.ini", "--record", "r.txt", "--user-data"},
+                 {.config_path = "c.ini",
+                  .settings = {{"key_repeat", "pc"}},
+                  .record_path = "r.txt",
+                  .user_data = true}},
+        Accepted{{"--epoch", "0", "--script", ""}, {.script_path = "", .epoch_s = 0}},
+        Accepted{{"--ranked", "http://127.0.0.1:8080", "--scale", "smooth"},
+                 {.settings = {{"scale", "smooth"}}, .ranked_url = "http://127.0.0.1:8080"}},
+        Accepted{{"-h", "--version", "--print-config"},
+                 {.help = true, .version = true, .print_config = true}}));
 
 struct Refused {
     Args args;
@@ -67,6 +69,9 @@ TEST_P(CommandLineRefuses, WithItsMessage) {
     EXPECT_EQ(std::get<OptionError>(parsed).message, GetParam().message);
 }
 
+const std::string RANKED_ALONE =
+    "--ranked plays from its own clock, keys and folder: no --script, --epoch, --record, "
+    "--data-dir or --user-data";
 const std::string BAD_EPOCH = "--epoch needs a whole number of seconds from 0 to 4294967295";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--headless", "--record", "r.txt"},
                 "--config, --record and the settings do not go with --headless"},
         Refused{{"--no-gamepad", "--headless"},
-                "--config, --record and the settings do not go with --headless"}));
+                "--config, --record and the settings do not go with --headless"},
+        Refused{{"--ranked"}, "--ranked needs the scores service's address"},
+        Refused{{"--ranked", ""}, "--ranked needs the scores service's address"},
+        Refused{{"--headless", "--ranked", "http://h"},
+                "--ranked plays in the window, not with --headless"},
+        Refused{{"--ranked", "http://h", "--epoch", "5"}, RANKED_ALONE},
+        Refused{{"--ranked", "http://h", "--data-dir", "d"}, RANKED_ALONE},
+        Refused{{"--script", "s.txt", "--ranked", "http://h"}, RANKED_ALONE}));
 
 TEST(CommandLine, ABadSettingValueIsRefusedWithTheSettingsOwnReason) {
     const auto parsed = parse_options({"--key-repeat", "sometimes"});
