@@ -1,7 +1,6 @@
 #include "app/ranked_run.h"
 
 #include <httplib.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
