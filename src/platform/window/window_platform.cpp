@@ -50,9 +50,6 @@ constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(3);
 constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
 // ... but a tick is never cut shorter than this to catch up.
 constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
-// Mappings for gamepads SDL does not know, in SDL's own format, that the
-// player may put beside clx.dat.
-constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 // The window-state file is a few short lines; anything longer is not ours.
 constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
@@ -439,7 +436,7 @@ class WindowPlatform final : public Platform {
         }
         gamepads_wanted_ = false;
         std::string why;
-        gamepads_ = SdlGamepads::open(data_folder_.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        gamepads_ = SdlGamepads::open(data_folder_, why);
         if (!gamepads_) {
             std::fprintf(stderr, "coilix: %s\n", why.c_str());
         }
