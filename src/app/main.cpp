@@ -372,6 +372,7 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         std::cerr << "coilix: " << error << "\n";
         return 1;
     }
+    const std::shared_ptr<coilix::KeyRecorder> recorder = window.recorder;
     auto game = std::make_unique<coilix::Game>(*platform);
     const int status = coilix::run_program(*game);
     // The game has ended as for a closed window (a name being typed is
@@ -379,6 +380,11 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     if (const std::string failure = platform->failure(); !failure.empty()) {
         std::cerr << "coilix: " << failure << "\n";
         return 1;
+    }
+    // A recording cut short was named when it stopped; it must not end as
+    // a game recorded whole.
+    if (recorder && recorder->failed()) {
+        return EXIT_FAILURE_STATUS;
     }
     return status;
 #else
