@@ -1,11 +1,14 @@
 // The recording's file, played in the real window (SDL's dummy drivers): a
-// disk that fills up halfway through a game.
+// disk that fills up halfway through a game, and targets that are files the
+// run reads.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@ namespace coilix {
 namespace {
 
 using testing::HeadlessRun;
+namespace fs = std::filesystem;
 
 constexpr unsigned ALARM_S = 60;  // a hung game is killed, and the case fails
 
@@ -51,7 +55,7 @@ TEST_P(Recording, KeepsEveryFileWholeAndEndsWithTheRightStatus) {
     HeadlessRun run;
     const std::string script = level_presses_script();
     run.put_file("script.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
-    std::vector<std::string> args{"--script", "script.txt", "--remember_window", "no"};
+    std::vector<std::string> args{"--script", "script.txt"};
     const std::vector<std::string> more = test.set_up(run);
     args.insert(args.end(), more.begin(), more.end());
     const std::string folder = run.dir().string();
@@ -99,6 +103,28 @@ void expect_whole_lines(const HeadlessRun& run, std::size_t at_least_bytes,
     EXPECT_TRUE(std::holds_alternative<KeyScript>(parsed)) << recording;
 }
 
+void expect_script_kept(const HeadlessRun& run) {
+    EXPECT_EQ(HeadlessRun::text_of(run.dir() / "script.txt"), level_presses_script());
+}
+
+// A file of 1300 bytes in a pattern, standing for a file the run reads.
+std::vector<std::uint8_t> table_bytes() {
+    std::vector<std::uint8_t> bytes(1300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return bytes;
+}
+void put_table(const fs::path& path) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(table_bytes().data()), 1300);
+}
+void expect_table_kept(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, table_bytes()) << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Recording,
     ::testing::Values(
@@ -120,7 +146,68 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::vector<std::string>{"--record", "game.txt"};
                       },
                       rlim_t{130}, 1, "coilix: the recording game.txt stops here: File too large",
-                      [](const HeadlessRun& run) { expect_whole_lines(run, 100, 130); }}),
+                      [](const HeadlessRun& run) { expect_whole_lines(run, 100, 130); }},
+        // Files the run reads are never written over, under any name.
+        RecordingCase{"TheScriptBeingReplayed",
+                      [](const HeadlessRun&) {
+                          return std::vector<std::string>{"--record", "script.txt"};
+                      },
+                      std::nullopt, 2,
+                      "coilix: cannot record to script.txt: it is the script being replayed",
+                      expect_script_kept},
+        RecordingCase{"TheScriptThroughALink",
+                      [](const HeadlessRun& run) {
+                          fs::create_symlink("script.txt", run.dir() / "game.txt");
+                          return std::vector<std::string>{"--record", "game.txt"};
+                      },
+                      std::nullopt, 2,
+                      "coilix: cannot record to game.txt: it is the script being replayed",
+                      expect_script_kept},
+        RecordingCase{"TheHighScores",
+                      [](const HeadlessRun& run) {
+                          put_table(run.dir() / "clx.dat");
+                          return std::vector<std::string>{"--record", "clx.dat"};
+                      },
+                      std::nullopt, 2,
+                      "coilix: cannot record to clx.dat: it is the high-score file",
+                      [](const HeadlessRun& run) { expect_table_kept(run.dir() / "clx.dat"); }},
+        // Not there yet: the recording would be read as the high scores,
+        // and the first save would replace it.
+        RecordingCase{
+            "TheHighScoresBeforeTheFirstSave",
+            [](const HeadlessRun&) {
+                return std::vector<std::string>{"--record", "./clx.dat"};
+            },
+            std::nullopt, 2, "coilix: cannot record to ./clx.dat: it is the high-score file",
+            [](const HeadlessRun& run) { EXPECT_FALSE(fs::exists(run.dir() / "clx.dat")); }},
+        RecordingCase{
+            "TheHighScoresInTheDataFolder",
+            [](const HeadlessRun& run) {
+                fs::create_directory(run.dir() / "data");
+                put_table(run.dir() / "data" / "clx.dat");
+                fs::create_hard_link(run.dir() / "data" / "clx.dat", run.dir() / "scores.dat");
+                return std::vector<std::string>{"--data-dir", "data", "--record", "scores.dat"};
+            },
+            std::nullopt, 2, "coilix: cannot record to scores.dat: it is the high-score file",
+            [](const HeadlessRun& run) { expect_table_kept(run.dir() / "data" / "clx.dat"); }},
+        RecordingCase{
+            "TheWindowsState",
+            [](const HeadlessRun& run) {
+                fs::create_directory(run.dir() / "coilix");
+                put_table(run.dir() / "coilix" / "window.ini");
+                return std::vector<std::string>{"--record", "coilix/window.ini"};
+            },
+            std::nullopt, 2,
+            "coilix: cannot record to coilix/window.ini: it is the window's state file",
+            [](const HeadlessRun& run) { expect_table_kept(run.dir() / "coilix" / "window.ini"); }},
+        RecordingCase{
+            "TheSettings",
+            [](const HeadlessRun& run) {
+                run.put_file("mine.ini", {});
+                return std::vector<std::string>{"--config", "mine.ini", "--record", "mine.ini"};
+            },
+            std::nullopt, 2, "coilix: cannot record to mine.ini: it is the settings file",
+            [](const HeadlessRun& run) { EXPECT_EQ(fs::file_size(run.dir() / "mine.ini"), 0U); }}),
     [](const ::testing::TestParamInfo<RecordingCase>& test_case) { return test_case.param.name; });
 
 }  // namespace

@@ -21,8 +21,10 @@
 #include "platform/settings/example_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_file.h"
+#include "scores/high_score_file.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/window/window_platform.h"
+#include "platform/window/window_state.h"
 #endif
 #ifdef COILIX_WINDOW_MODULE
 #include "platform/window/window_module.h"
@@ -140,6 +142,33 @@ std::optional<coilix::Settings> load_settings(const Options& options) {
     return settings;
 }
 
+#ifdef COILIX_HAS_WINDOW
+// What the file at path is to this run, if the run reads it: a recording
+// must never replace the script it replays, the high scores, the window's
+// state or the settings. Compared as files, not as names, so that another
+// name for the same file is caught as well. Empty when it is none of them.
+std::string file_being_read(const std::string& path, const Options& options,
+                            const coilix::WindowOptions& window) {
+    if (options.script_path && coilix::same_file_at(path, *options.script_path)) {
+        return "the script being replayed";
+    }
+    if (coilix::same_file_at(path, window.data_folder.path_of(coilix::HIGH_SCORE_FILE))) {
+        return "the high-score file";
+    }
+    if (window.window_state_folder &&
+        coilix::same_file_at(path,
+                             window.window_state_folder->path_of(coilix::WINDOW_STATE_FILE))) {
+        return "the window's state file";
+    }
+    const std::string settings_path =
+        options.config_path ? *options.config_path : coilix::default_settings_path();
+    if (!settings_path.empty() && coilix::same_file_at(path, settings_path)) {
+        return "the settings file";
+    }
+    return {};
+}
+#endif
+
 int run_window(const Options& options, std::optional<coilix::KeyScript> script) {
 #ifdef COILIX_HAS_WINDOW
     const std::optional<coilix::Settings> settings = load_settings(options);
@@ -157,14 +186,6 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     if (options.script_path) {
         window.script = std::move(script);
     }
-    if (options.record_path) {
-        std::string error;
-        window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
-        if (!window.recorder) {
-            report(error);
-            return EXIT_BAD_USAGE;
-        }
-    }
     window.data_folder = data_folder_of(options);
     if (settings->focus.remember_window) {
         // Kept with the high scores when a folder was chosen for them; never
@@ -176,6 +197,20 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
             if (auto folder = coilix::user_data_folder(ignored)) {
                 window.window_state_folder = coilix::DataFolder(std::move(*folder));
             }
+        }
+    }
+    if (options.record_path) {
+        if (const std::string input = file_being_read(*options.record_path, options, window);
+            !input.empty()) {
+            report("cannot record to " + *options.record_path + ": it is " + input +
+                   ", which a recording would write over");
+            return EXIT_BAD_USAGE;
+        }
+        std::string error;
+        window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
+        if (!window.recorder) {
+            report(error);
+            return EXIT_BAD_USAGE;
         }
     }
     std::string error;
