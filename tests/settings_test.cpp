@@ -2,8 +2,10 @@
 // line does, the warnings a player sees, and that the example file, --help and
 // the defaults agree.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,6 +202,36 @@ TEST(SettingsOptions, HelpAndPrintConfig) {
             << info.name;
     }
     EXPECT_EQ(output_of("'" COILIX_EXE "' --print-config"), std::string(example_settings_file()));
+}
+
+// What --help, --print-config and --version print must reach standard
+// output; when it cannot (a full disk, the output closed), one line says so
+// and the status is 1, never 0.
+TEST(SettingsOptions, OutputThatCannotBeWrittenEndsWithStatusOne) {
+    const struct {
+        const char* option;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"--help", "> /dev/full", "No space left on device"},
+        {"--print-config", "> /dev/full", "No space left on device"},
+        {"--version", "> /dev/full", "No space left on device"},
+        {"--help", ">&-", "Bad file descriptor"},
+        {"--print-config", ">&-", "Bad file descriptor"},
+        {"--version", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        testing::HeadlessRun run;
+        const std::string error_path = (run.dir() / "stderr.txt").string();
+        const std::string command = "'" COILIX_EXE "' " + std::string(c.option) + " " +
+                                    c.redirection + " 2>'" + error_path + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        EXPECT_EQ(run.error_text(),
+                  std::string("coilix: cannot write to standard output: ") + c.reason + "\n")
+            << command;
+    }
 }
 
 struct OptionCase {

@@ -1,10 +1,14 @@
 // The entry point: reads the platform's options, opens the window or the
 // headless backend, and runs the game on it. Options change no rule of the game.
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -79,6 +83,21 @@ void print_usage(std::ostream& out) {
         std::string head = "  --" + std::string(info.name) + " " + std::string(info.values);
         out << head << "\n      " << info.help << "\n";
     }
+}
+
+// Writes what the player asked to see on standard output. When it cannot be
+// written (a full disk, a closed output) the program must not end as if it
+// had been: one line on standard error, and status 1.
+int print_or_report(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    report(std::string("cannot write to standard output: ") +
+           (error != 0 ? std::strerror(error) : "write error"));
+    return coilix::EXIT_FAILURE_STATUS;
 }
 
 // Where clx.dat lives. Without a per-user folder to be found the game still
@@ -251,16 +270,15 @@ int run(const std::vector<std::string>& arguments) {
     }
     const Options options = std::get<Options>(std::move(parsed));
     if (options.help) {
-        print_usage(std::cout);
-        return 0;
+        std::ostringstream usage;
+        print_usage(usage);
+        return print_or_report(usage.str());
     }
     if (options.print_config) {
-        std::cout << coilix::example_settings_file();
-        return 0;
+        return print_or_report(std::string(coilix::example_settings_file()));
     }
     if (options.version) {
-        std::cout << "coilix " << COILIX_VERSION << "\n";
-        return 0;
+        return print_or_report(std::string("coilix ") + COILIX_VERSION + "\n");
     }
     auto script = options.script_path ? coilix::load_script_or_report(*options.script_path)
                                       : coilix::KeyScript{};
