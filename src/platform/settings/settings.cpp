@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/os/quoted_text.h"
+
 namespace coilix {
 
 namespace {
@@ -199,11 +201,11 @@ std::span<const SettingInfo> setting_infos() {
 std::string apply_setting(Settings& settings, std::string_view name, std::string_view value) {
     const Setting* setting = find(name);
     if (setting == nullptr) {
-        return "unknown setting \"" + std::string(name) + "\"";
+        return "unknown setting " + quoted_text(name);
     }
     if (!setting->parse(settings, value)) {
-        return std::string(name) + " must be " + std::string(setting->info.values) + ", not \"" +
-               std::string(value) + "\"";
+        return std::string(name) + " must be " + std::string(setting->info.values) + ", not " +
+               quoted_text(value);
     }
     return {};
 }
