@@ -89,6 +89,7 @@ TEST(SettingsFile, EachKindOfLine) {
          "100",
          "off"},
         {"switch words", "scanlines = YES\n", {}, "sharp", "100", "on"},
+        {"words in any case", "scale = Smooth\nscanlines = On\n", {}, "smooth", "100", "on"},
         {"every line that is no setting is named",
          "just words\nvolume = 3\nmore words\n",
          {"1: not a setting (name = value); the line is ignored",

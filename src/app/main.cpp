@@ -196,6 +196,10 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     }
     coilix::WindowOptions window;
     window.settings = *settings;
+    for (const coilix::SettingOption& option : options.settings) {
+        window.fullscreen_given = window.fullscreen_given || option.name == "fullscreen";
+        window.display_given = window.display_given || option.name == "display";
+    }
     // A recording starts the clock where the replayed script did, else now.
     const coilix::KeyScript no_script;
     window.epoch_s = coilix::game_epoch_s(options.epoch_s, script ? *script : no_script,

@@ -1,8 +1,5 @@
 #include "platform/settings/settings_file.h"
 
-#ifdef COILIX_HAS_INIH
-#include <ini.h>
-#endif
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +7,19 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <string_view>
 #include <system_error>
 
 #include "platform/os/files.h"
 #include "platform/os/quoted_text.h"
+#include "platform/settings/ini_reader.h"
 
 namespace coilix {
 
 namespace {
 
+// The longest line read, its end of line included; a longer one is skipped
+// whole, and said so.
+constexpr int MAX_LINE_CHARS = 199;
 // The example file, every setting explained, is a few kilobytes; a file
 // many times that is not a settings file, and reading it would hold up the
 // window's start.
@@ -27,109 +27,125 @@ constexpr std::uintmax_t MOST_SETTINGS_BYTES = 64 * 1024;
 // Bad lines beyond this many are counted, not named one by one.
 constexpr std::size_t MOST_NAMED_LINES = 20;
 
-#ifdef COILIX_HAS_INIH
 struct Reading {
-    std::FILE* file{nullptr};
     const std::string* path{nullptr};
     Settings* settings{nullptr};
     SettingsFileResult* result{nullptr};
     int line{0};
+    bool in_section{false};
+    std::string section{};
     std::map<std::string, int> lines_seen{};  // setting name, line it was set on
     std::size_t unnamed_lines{0};
 
-    void warn(int at_line, const std::string& message) {
+    void warn(const std::string& message) {
         if (result->warnings.size() >= MOST_NAMED_LINES) {
             ++unnamed_lines;
             return;
         }
-        result->warnings.push_back(*path + ":" + std::to_string(at_line) + ": " + message);
+        result->warnings.push_back(*path + ":" + std::to_string(line) + ": " + message);
     }
 };
 
-// A blank line, a comment, a [section] or a "name = value" (or "name: value")
-// line: what the library takes without an error.
-bool holds_a_setting_or_nothing(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return true;
-    }
-    const char lead = line[first];
-    return lead == '#' || lead == ';' || lead == '[' ||
-           line.find_first_of("=:") != std::string_view::npos;
-}
+// What stands in the way of reading a line.
+enum class LineProblem { none, too_long, nul_byte };
 
-// The library reads through this, one line a call, so that every setting it
-// hands over can be told by its line. A line longer than the library's buffer
-// would reach it in pieces, the rest read as lines of their own, and one with
-// a NUL byte would reach it cut at that byte; such a line is skipped whole,
-// and said so.
-char* read_line(char* text, int size, void* stream) {
-    auto* reading = static_cast<Reading*>(stream);
-    const auto room = static_cast<std::size_t>(size - 1);
-    std::size_t length = 0;
-    bool too_long = false;
-    bool has_nul = false;
+// The next line of file into text, end of line included; false at the end.
+// A line too long is read past; one with a NUL byte, which would end the
+// text there, is read whole; problem says which, with an empty text.
+bool next_line(std::FILE* file, std::string& text, LineProblem& problem) {
+    text.clear();
+    problem = LineProblem::none;
     int c = EOF;
-    while ((c = std::getc(reading->file)) != EOF) {
-        if (length == room) {
-            too_long = true;
-        } else {
-            text[length++] = static_cast<char>(c);
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\0') {
+            problem = LineProblem::nul_byte;
+        } else if (text.size() == MAX_LINE_CHARS && problem == LineProblem::none) {
+            problem = LineProblem::too_long;
         }
-        has_nul = has_nul || c == '\0';
+        if (problem == LineProblem::none) {
+            text.push_back(static_cast<char>(c));
+        }
         if (c == '\n') {
             break;
         }
     }
-    if (length == 0) {
-        return nullptr;
+    if (problem != LineProblem::none) {
+        text.clear();
     }
-    ++reading->line;
-    text[length] = '\0';
-    std::string problem;
-    if (has_nul) {
-        problem = "holds a NUL byte";
-    } else if (too_long) {
-        problem = "longer than " + std::to_string(size - 2) + " characters";
-    } else if (!holds_a_setting_or_nothing(std::string_view(text, length))) {
-        // The library names only the first such line; each is named here.
-        problem = "not a setting (name = value)";
-    }
-    if (!problem.empty()) {
-        reading->warn(reading->line, problem + "; the line is ignored");
-        text[0] = '\n';
-        text[1] = '\0';
-    }
-    return text;
+    return any;
 }
 
-int take_setting(void* user, const char* section, const char* name, const char* value) {
-    auto* reading = static_cast<Reading*>(user);
-    const int line = reading->line;
-    if (section != nullptr && section[0] != '\0') {
-        reading->warn(line, "settings go before any [section]; " + quoted_text(name) + " under " +
-                                quoted_text("[" + std::string(section) + "]") + " is ignored");
-        return 1;
+// A ';' after a space or tab ends the line's text, so that a comment may
+// follow a setting on its line.
+void cut_trailing_comment(std::string& text) {
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text[at] == ';' && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+            text.resize(at);
+            return;
+        }
     }
-    const auto seen = reading->lines_seen.find(name);
-    if (seen != reading->lines_seen.end()) {
+}
+
+bool blank_or_comment(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+    return first == std::string::npos || text[first] == '#' || text[first] == ';';
+}
+
+void take_setting(Reading& reading, const std::string& name, const std::string& value) {
+    if (reading.in_section && !reading.section.empty()) {
+        reading.warn("settings go before any [section]; " + quoted_text(name) + " under " +
+                     quoted_text("[" + reading.section + "]") + " is ignored");
+        return;
+    }
+    const auto seen = reading.lines_seen.find(name);
+    if (seen != reading.lines_seen.end()) {
         // Only a known setting is remembered, so the name is one of ours.
-        reading->warn(line, std::string(name) + " is already set on line " +
-                                std::to_string(seen->second) + "; this line is ignored");
-        return 1;
+        reading.warn(name + " is already set on line " + std::to_string(seen->second) +
+                     "; this line is ignored");
+        return;
     }
-    const std::string problem = apply_setting(*reading->settings, name, value);
+    const std::string problem = apply_setting(*reading.settings, name, value);
     if (!problem.empty()) {
         const std::string default_text = setting_text(Settings{}, name);
-        reading->warn(line,
-                      problem + (default_text.empty() ? "; the line is ignored"
-                                                      : "; keeping the default, " + default_text));
-        return 1;
+        reading.warn(problem + (default_text.empty() ? "; the line is ignored"
+                                                     : "; keeping the default, " + default_text));
+        return;
     }
-    reading->lines_seen.emplace(name, line);
-    return 1;
+    reading.lines_seen.emplace(name, reading.line);
 }
-#endif
+
+// One line through the library, as a file of its own: a setting, a
+// [section], or neither.
+void read_line(Reading& reading, std::string text) {
+    cut_trailing_comment(text);
+    if (blank_or_comment(text)) {
+        return;
+    }
+    // Names as written (the settings tell "Volume" from "volume"), one
+    // value a name, no value over several lines, quotes kept.
+    CSimpleIniCaseA ini(true, false, false);
+    if (ini.LoadData(text) < 0) {
+        reading.warn("not a setting (name = value); the line is ignored");
+        return;
+    }
+    CSimpleIniCaseA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const CSimpleIniCaseA::Entry& section : sections) {
+        CSimpleIniCaseA::TNamesDepend names;
+        ini.GetAllKeys(section.pItem, names);
+        if (names.empty()) {
+            reading.in_section = true;
+            reading.section = section.pItem;
+            return;
+        }
+        const char* name = names.front().pItem;
+        take_setting(reading, name, ini.GetValue(section.pItem, name, ""));
+        return;
+    }
+    reading.warn("not a setting (name = value); the line is ignored");
+}
 
 }  // namespace
 
@@ -167,25 +183,31 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
         result.warnings.push_back(path + ": cannot read: " + std::strerror(errno));
         return result;
     }
-#ifdef COILIX_HAS_INIH
-    Reading reading{file, &path, &settings, &result};
+    Reading reading{&path, &settings, &result};
     result.state = SettingsFileState::read;
-    // An indented line is a line of its own, not the continuation of the one
-    // before: a player who lines the values up should not lose a setting.
-    ini_allow_multiline = false;
-    const int first_bad_line = ini_parse_stream(read_line, &reading, take_setting, &reading);
-    if (first_bad_line > 0) {
-        reading.warn(first_bad_line, "not a setting (name = value); the line is ignored");
+    std::string text;
+    LineProblem problem = LineProblem::none;
+    while (next_line(file, text, problem)) {
+        ++reading.line;
+        if (problem == LineProblem::nul_byte) {
+            reading.warn("holds a NUL byte; the line is ignored");
+            continue;
+        }
+        if (problem == LineProblem::too_long) {
+            reading.warn("longer than " + std::to_string(MAX_LINE_CHARS - 1) +
+                         " characters; the line is ignored");
+            continue;
+        }
+        // A UTF-8 mark that an editor may put first is no part of the text.
+        if (reading.line == 1 && text.starts_with("\xEF\xBB\xBF")) {
+            text.erase(0, 3);
+        }
+        read_line(reading, text);
     }
     if (reading.unnamed_lines > 0) {
         result.warnings.push_back(path + ": " + std::to_string(reading.unnamed_lines) +
                                   " more lines are ignored, not named here");
     }
-#else
-    (void)settings;
-    result.state = SettingsFileState::unreadable;
-    result.warnings.push_back(path + ": this build of Coilix reads no settings file");
-#endif
     if (std::ferror(file) != 0) {
         result.warnings.push_back(path + ": cannot read to the end: " + std::strerror(errno));
     }

@@ -191,6 +191,8 @@ class WindowPlatform final : public Platform, private LiveDevice {
 
     bool quit_requested() const override { return quit_; }
 
+    void show_waiting_for_key(bool waiting) override { window_->show_waiting_for_key(waiting); }
+
     std::string failure() const override {
         return window_->display_lost() ? "the connection to the display was lost" : "";
     }
@@ -527,9 +529,18 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    const std::optional<WindowState> remembered =
-        options.window_state_folder ? read_window_state(*options.window_state_folder)
-                                    : std::nullopt;
+    std::optional<WindowState> remembered = options.window_state_folder
+                                                ? read_window_state(*options.window_state_folder)
+                                                : std::nullopt;
+    // What the player asks for now beats what the window was left as: a
+    // monitor asked for drops the place left on another one.
+    if (remembered && options.fullscreen_given) {
+        remembered->fullscreen = options.settings.display.fullscreen;
+    }
+    if (remembered && options.display_given &&
+        remembered->display != options.settings.display.display) {
+        remembered.reset();
+    }
     std::unique_ptr<SdlWindow> window =
         SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {
