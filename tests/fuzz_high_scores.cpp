@@ -3,8 +3,11 @@
 // program's buffers and keep the table's rules.
 //
 // A short run is part of the tests when built with -DCOILIX_FUZZ=ON (Clang);
-// for a longer one:
-//   build-fuzz/tests/fuzz_high_scores -max_total_time=600 -max_len=1400 -len_control=0
+// for a longer one, from whole tables and longer files (new inputs go to the
+// first folder, so the seeds stay as they are):
+//   mkdir -p corpus
+//   build-fuzz/tests/fuzz_high_scores -max_total_time=600 -max_len=1400
+//       -len_control=0 corpus tests/fuzz_high_scores_seeds
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/replay/key_script.h"
+#include "support/file_size_limit.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -65,6 +66,48 @@ TEST(KeyRecorder, AFileThatCannotBeWrittenIsNamedWithTheReason) {
         EXPECT_FALSE(KeyRecorder::open("/dev/full", 0, error));
         EXPECT_NE(error.find("/dev/full: No space left"), std::string::npos) << error;
     }
+}
+
+// A full disk halfway through a line: the file ends with the last whole
+// line, not with "844 s", which a replay would read as another key.
+TEST(KeyRecorder, AFailedWriteCutsTheFileBackToItsLastWholeLine) {
+    testing::HeadlessRun dir;
+    const std::string path = (dir.dir() / "game.txt").string();
+    std::string error;
+    auto recorder = KeyRecorder::open(path, 1'700'000'000, error);
+    ASSERT_TRUE(recorder) << error;
+    // Enough lines that the limit leaves room for the message on standard
+    // error, which it also holds to.
+    std::string whole = "# epoch 1700000000\n";
+    for (int time_ms = 0; time_ms < 300; time_ms += 10) {
+        recorder->record(time_ms, {28, 13});
+        whole += std::to_string(time_ms) + " enter\n";
+    }
+    ::testing::internal::CaptureStderr();
+    {
+        const testing::FileSizeLimit limit(whole.size() + 5);  // room for "844 s"
+        recorder->record(844, {57, ' '});
+        recorder->record(900, {72, 0});
+        recorder->closed(950);
+    }
+    recorder->record(1000, {72, 0});  // room again, but the recording has stopped
+    const std::string error_text = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(recorder->failed());
+    EXPECT_EQ(testing::HeadlessRun::text_of(path), whole);
+    EXPECT_EQ(error_text, "coilix: the recording " + path +
+                              " stops here: File too large; it ends with its last whole line\n");
+}
+
+TEST(KeyRecorder, ARecordingWithoutRoomForItsFirstLineIsNotStarted) {
+    testing::HeadlessRun dir;
+    const std::string path = (dir.dir() / "game.txt").string();
+    std::string error;
+    {
+        const testing::FileSizeLimit limit(10);
+        EXPECT_FALSE(KeyRecorder::open(path, 1'700'000'000, error));
+    }
+    EXPECT_EQ(error, "cannot record to " + path + ": File too large");
+    EXPECT_EQ(testing::HeadlessRun::text_of(path), "");
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // The high-score file: what loading makes of each kind of clx.dat, and that a
 // save either writes the whole table or leaves the old file as it was.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,12 +15,14 @@
 #include "scores/high_score_file.h"
 #include "scores_fixtures.h"
 #include "state/game.h"
+#include "support/file_size_limit.h"
 
 namespace coilix {
 namespace {
 
 using testing::DirectoryPlatform;
 using testing::file_bytes;
+using testing::FileSizeLimit;
 using testing::names_in;
 using testing::patterned_bytes;
 using testing::TempDir;
@@ -167,30 +167,6 @@ TEST(SaveScores, ALongFileIsWrittenBackAsExactlyTheTable) {
 
     EXPECT_EQ(file_bytes(clx), std::vector<std::uint8_t>(content.begin(), content.begin() + 1300));
 }
-
-// Ignores SIGXFSZ and lowers the file size limit while it lives, so that a
-// write past the limit fails with EFBIG instead of ending the process; this
-// holds for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit_bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
-        rlimit lowered = old_limit_;
-        lowered.rlim_cur = limit_bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_limit_{};
-    void (*old_handler_)(int){nullptr};
-};
 
 struct SaveFailureCase {
     const char* name{""};

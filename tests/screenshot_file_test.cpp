@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/display/screen_file.h"
+#include "support/file_size_limit.h"
 #include "support/headless_run.h"
 
 namespace coilix {
@@ -134,10 +136,51 @@ TEST(Screenshot, AFolderThatCannotBeMadeOrWrittenIsNamedInTheLine) {
         std::filesystem::permissions(
             locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         const std::string refused = save_screenshot(frame, locked, 0);
-        EXPECT_EQ(refused.rfind("the screen is not saved: cannot write " + locked.string(), 0), 0U)
+        EXPECT_EQ(refused.rfind("the screen is not saved: cannot make " + locked.string(), 0), 0U)
             << refused;
         std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     }
+}
+
+// A disk that fills up halfway through the picture: the line says why, and
+// no cut picture is left, nor an empty one; the next save takes the name.
+TEST(Screenshot, AFullDiskLeavesNoPictureAndSaysWhy) {
+    testing::HeadlessRun dir;
+    FrameBuffer frame;
+    std::mt19937 random(7);
+    for (std::uint8_t& pixel : frame.pixels) {
+        pixel = static_cast<std::uint8_t>(random() % 4);  // noise: a large picture
+    }
+    const std::filesystem::path folder = dir.dir() / "shots";
+    std::filesystem::create_directory(folder);
+    std::string line;
+    {
+        const testing::FileSizeLimit limit(1000);
+        line = save_screenshot(frame, folder, 0);
+    }
+    const std::string path = (folder / "coilix-").string();
+    EXPECT_EQ(line.rfind("the screen is not saved: cannot write " + path, 0), 0U) << line;
+    EXPECT_NE(line.find(": File too large"), std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    const std::string saved = save_screenshot(frame, folder, 0);
+    EXPECT_EQ(saved.rfind("screen saved to " + path, 0), 0U) << saved;
+    EXPECT_EQ(saved.find("-2.png"), std::string::npos) << saved;
+}
+
+// Whatever already holds a name, a link to nowhere included, is left alone.
+TEST(Screenshot, ANameAlreadyTakenIsNeverWrittenThrough) {
+    testing::HeadlessRun dir;
+    const FrameBuffer frame;
+    const std::string first = save_screenshot(frame, dir.dir(), 0);
+    ASSERT_EQ(first.rfind("screen saved to ", 0), 0U) << first;
+    const std::filesystem::path taken = first.substr(std::string("screen saved to ").size());
+    const std::filesystem::path second_name =
+        taken.string().substr(0, taken.string().size() - 4) + "-2.png";
+    std::filesystem::create_symlink(dir.dir() / "elsewhere.png", second_name);
+    const std::string third = save_screenshot(frame, dir.dir(), 0);
+    EXPECT_NE(third.find("-3.png"), std::string::npos) << third;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir() / "elsewhere.png"));
 }
 
 }  // namespace

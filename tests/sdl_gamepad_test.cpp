@@ -7,11 +7,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/replay/key_recorder.h"
+#include "platform/window/sdl_gamepads.h"
 #include "platform/window/window_platform.h"
 #include "shell/program.h"
 #include "state/game.h"
@@ -204,6 +211,86 @@ TEST(SdlGamepad, NoGamepadLeavesThePadAlone) {
     ASSERT_TRUE(run.plugged) << "SDL made no virtual joystick: " << SDL_GetError();
     EXPECT_EQ(run.recording, "# epoch 1000\n0 enter\n");
 }
+
+// A pad SDL does not know, and a mapping for it in SDL's format.
+constexpr const char* UNKNOWN_PAD_GUID = "05000000c0111100c011000000010000";
+std::string unknown_pad_mapping() {
+    return std::string(UNKNOWN_PAD_GUID) +
+           ",Coilix Mapped Pad,a:b0,b:b1,dpup:h0.1,platform:" + SDL_GetPlatform() + ",\n";
+}
+
+struct MappingsCase {
+    const char* name{""};
+    std::function<void(const std::filesystem::path&)> put{};  // at the mappings file's path
+    bool mapped{false};                                       // the unknown pad is known afterwards
+    const char* message{""};  // a part of the one line on standard error; "" for none
+};
+
+class GamepadMappings : public ::testing::TestWithParam<MappingsCase> {};
+
+// Whatever lies at the mappings file's name, the gamepads start at once: the
+// mappings are added when they are a regular file of a sensible size, and
+// anything else is named in one line.
+TEST_P(GamepadMappings, AreAddedOrNamedWithoutHoldingTheGameUp) {
+    const MappingsCase& test = GetParam();
+    const testing::HeadlessRun dir;
+    test.put(dir.dir() / SdlGamepads::MAPPINGS_FILE);
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    auto pads = SdlGamepads::open(DataFolder(dir.dir()), error);
+    const std::string error_text = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(pads) << error;
+    char* mapping =
+        SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(UNKNOWN_PAD_GUID));
+    EXPECT_EQ(mapping != nullptr, test.mapped);
+    SDL_free(mapping);
+    if (*test.message == '\0') {
+        EXPECT_EQ(error_text, "");
+    } else {
+        EXPECT_EQ(error_text.rfind("coilix: the gamepad mappings in ", 0), 0U) << error_text;
+        EXPECT_NE(error_text.find(test.message), std::string::npos) << error_text;
+        EXPECT_EQ(std::count(error_text.begin(), error_text.end(), '\n'), 1) << error_text;
+    }
+}
+
+void put_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GamepadMappings,
+    ::testing::Values(MappingsCase{"None", [](const std::filesystem::path&) {}, false, ""},
+                      MappingsCase{"AMapping",
+                                   [](const std::filesystem::path& path) {
+                                       put_text(path, "# a pad of ours\n" + unknown_pad_mapping());
+                                   },
+                                   true, ""},
+                      // SDL opened it and waited for a writer that never came.
+                      MappingsCase{
+                          "AFifo",
+                          [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
+                          false, "is not a regular file"},
+                      MappingsCase{"AFolder",
+                                   [](const std::filesystem::path& path) {
+                                       std::filesystem::create_directory(path);
+                                   },
+                                   false, "is not a regular file"},
+                      // Read no further than the limit, so not into memory whole.
+                      MappingsCase{"LargerThanAMebibyte",
+                                   [](const std::filesystem::path& path) {
+                                       std::string text = unknown_pad_mapping();
+                                       text.resize(SdlGamepads::MOST_MAPPINGS_BYTES + 1, '\n');
+                                       put_text(path, text);
+                                   },
+                                   false, "is larger than 1 MiB"},
+                      MappingsCase{"JustAMebibyte",
+                                   [](const std::filesystem::path& path) {
+                                       std::string text = unknown_pad_mapping();
+                                       text.resize(SdlGamepads::MOST_MAPPINGS_BYTES, '\n');
+                                       put_text(path, text);
+                                   },
+                                   true, ""}),
+    [](const ::testing::TestParamInfo<MappingsCase>& test_case) { return test_case.param.name; });
 
 }  // namespace
 }  // namespace coilix

@@ -2,8 +2,10 @@
 // line does, the warnings a player sees, and that the example file, --help and
 // the defaults agree.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 
 struct FileCase {
     const char* what;
-    const char* text;
+    std::string text;
     std::vector<std::string> warnings;  // each the text after "FILE:"
     // The file's effect, seen through three settings of different kinds.
     std::string scale;
@@ -82,11 +84,33 @@ TEST(SettingsFile, EachKindOfLine) {
          "off"},
         {"a setting under a section",
          "[window]\nscale = smooth\n",
-         {"2: settings go before any [section]; \"scale\" under [window] is ignored"},
+         {"2: settings go before any [section]; \"scale\" under \"[window]\" is ignored"},
          "sharp",
          "100",
          "off"},
         {"switch words", "scanlines = YES\n", {}, "sharp", "100", "on"},
+        {"words in any case", "scale = Smooth\nscanlines = On\n", {}, "smooth", "100", "on"},
+        {"every line that is no setting is named",
+         "just words\nvolume = 3\nmore words\n",
+         {"1: not a setting (name = value); the line is ignored",
+          "3: not a setting (name = value); the line is ignored"},
+         "sharp",
+         "3",
+         "off"},
+        // Shown as they are, they would retitle or clear the terminal.
+        {"control bytes are quoted",
+         "\x1b]0;owned\x07 = 1\nvolume = \x1b[2J\n",
+         {"1: unknown setting \"\\x1B]0;owned\\x07\"; the line is ignored",
+          "2: volume must be 0 to 100, not \"\\x1B[2J\"; keeping the default, 100"},
+         "sharp",
+         "100",
+         "off"},
+        {"a line with a NUL byte is named as such",
+         std::string("volume = 5\0 0\nscale = smooth\n", 29),
+         {"1: holds a NUL byte; the line is ignored"},
+         "smooth",
+         "100",
+         "off"},
         {"a line too long for the reader is skipped whole",
          "# ............................................................................"
          "............................................................................"
@@ -115,6 +139,38 @@ TEST(SettingsFile, EachKindOfLine) {
         EXPECT_EQ(setting_text(settings, "volume"), c.volume) << c.what;
         EXPECT_EQ(setting_text(settings, "scanlines"), c.scanlines) << c.what;
     }
+}
+
+// A file of a million bad lines names twenty of them and counts the rest.
+TEST(SettingsFile, ManyBadLinesAreCountedNotEachNamed) {
+    testing::HeadlessRun dir;
+    std::string text;
+    for (int line = 0; line < 25; ++line) {
+        text += "colour = blue\n";
+    }
+    dir.put_file("coilix.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string path = (dir.dir() / "coilix.ini").string();
+    Settings settings;
+    const SettingsFileResult result = read_settings_file(path, settings);
+    ASSERT_EQ(result.warnings.size(), 21u);
+    EXPECT_EQ(result.warnings[19], path + ":20: unknown setting \"colour\"; the line is ignored");
+    EXPECT_EQ(result.warnings[20], path + ": 5 more lines are ignored, not named here");
+}
+
+// A file far larger than any settings file is not read at all.
+TEST(SettingsFile, AHugeFileIsNotRead) {
+    testing::HeadlessRun dir;
+    std::string text = "volume = 5\n";
+    text.resize(64 * 1024 + 1, '\n');
+    dir.put_file("coilix.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string path = (dir.dir() / "coilix.ini").string();
+    Settings settings;
+    const SettingsFileResult result = read_settings_file(path, settings);
+    EXPECT_EQ(result.state, SettingsFileState::unreadable);
+    EXPECT_EQ(result.warnings,
+              std::vector<std::string>{
+                  path + ": cannot read: larger than 64 KiB, so not a settings file"});
+    EXPECT_EQ(settings.sound.volume_percent, 100);
 }
 
 TEST(SettingsFile, MissingIsSilentAndUnreadableIsSaid) {
@@ -200,6 +256,36 @@ TEST(SettingsOptions, HelpAndPrintConfig) {
             << info.name;
     }
     EXPECT_EQ(output_of("'" COILIX_EXE "' --print-config"), std::string(example_settings_file()));
+}
+
+// What --help, --print-config and --version print must reach standard
+// output; when it cannot (a full disk, the output closed), one line says so
+// and the status is 1, never 0.
+TEST(SettingsOptions, OutputThatCannotBeWrittenEndsWithStatusOne) {
+    const struct {
+        const char* option;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"--help", "> /dev/full", "No space left on device"},
+        {"--print-config", "> /dev/full", "No space left on device"},
+        {"--version", "> /dev/full", "No space left on device"},
+        {"--help", ">&-", "Bad file descriptor"},
+        {"--print-config", ">&-", "Bad file descriptor"},
+        {"--version", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        testing::HeadlessRun run;
+        const std::string error_path = (run.dir() / "stderr.txt").string();
+        const std::string command = "'" COILIX_EXE "' " + std::string(c.option) + " " +
+                                    c.redirection + " 2>'" + error_path + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        EXPECT_EQ(run.error_text(),
+                  std::string("coilix: cannot write to standard output: ") + c.reason + "\n")
+            << command;
+    }
 }
 
 struct OptionCase {

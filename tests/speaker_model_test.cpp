@@ -657,6 +657,78 @@ TEST(SpeakerModel, ChangesThatArriveTooLateKeepTheirLengths) {
     }
 }
 
+// The death clicks after a held tone, on a busy machine: the game thread is
+// held up now and then between reading the clock and handing a change over,
+// and the device keeps no steady pace (a driver that paces itself with
+// sleeps). Whatever comes late, every click still sounds on its own: a
+// silence that gives the lost time back keeps half its length.
+TEST(SpeakerModel, ClicksThatComeLateNeverMergeWithTheNextOne) {
+    constexpr int CLICKS = 8;
+    constexpr unsigned SCENARIOS = 400;
+    std::vector<float> buffer(256);
+    for (unsigned seed = 1; seed <= SCENARIOS; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        struct Call {
+            double real_ms;
+            double game_ms;
+            int freq_hz;
+            double handed_over_ms;  // later than real_ms when the game was held up
+        };
+        std::vector<Call> calls;
+        double game_ms = 0.0;
+        double real_ms = 100.0;
+        const auto call = [&](int freq_hz) {
+            const double held_ms = unit(rng) < 0.3 ? unit(rng) * 45.0 : 0.0;
+            calls.push_back({real_ms, game_ms, freq_hz, real_ms + held_ms});
+            real_ms += 0.05;
+        };
+        // A wait that the game may wake from late.
+        const auto game_waits = [&](double ms) {
+            game_ms += ms;
+            real_ms += ms + (unit(rng) < 0.3 ? unit(rng) * 40.0 : 0.0);
+        };
+        call(200);
+        game_ms += 300.0;
+        real_ms += 300.0 + unit(rng) * 50.0;
+        call(0);
+        game_waits(60);
+        for (int click = 0; click < CLICKS; ++click) {
+            call(500);
+            real_ms += unit(rng) < 0.2 ? unit(rng) * 20.0 : 0.2;  // drawing
+            call(0);
+            game_waits(40);
+        }
+
+        SpeakerModel model{SpeakerSettings{}};
+        std::vector<float> samples;
+        double at_ms = 0.0;
+        double pace_ms = 5.0;
+        std::size_t next = 0;
+        while (at_ms < real_ms + 300.0) {
+            if (unit(rng) < 0.05) {
+                pace_ms = 4.5 + unit(rng) * 6.0;
+            }
+            at_ms += pace_ms + (unit(rng) < 0.05 ? unit(rng) * 30.0 : 0.0);
+            // One game thread: a change held up holds up the ones after it.
+            for (; next < calls.size() && calls[next].handed_over_ms <= at_ms; ++next) {
+                const Call& c = calls[next];
+                if (c.freq_hz == 0) {
+                    model.stop_tone(c.game_ms, c.real_ms);
+                } else {
+                    model.start_tone(c.freq_hz, c.game_ms, c.real_ms);
+                }
+            }
+            model.render(buffer, at_ms);
+            samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
+        // Counted as the window's sound test counts them.
+        const auto spans = sounding_spans(samples, 0.01f, static_cast<std::size_t>(2 * PER_MS));
+        ASSERT_EQ(spans.size(), 1u + CLICKS)
+            << "scenario " << seed << ", " << model.stats().late_changes << " late changes";
+    }
+}
+
 TEST(SpeakerModel, SilenceIsExactlyZero) {
     const Rendered r = play({wait(100), stop(), wait(100)}, FakeDevice{});
     EXPECT_TRUE(std::all_of(r.samples.begin(), r.samples.end(), [](float v) { return v == 0.0f; }));

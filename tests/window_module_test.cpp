@@ -1,6 +1,7 @@
 // The window backend as a module loaded only when a window opens: where the
 // program finds it, the one line it gives when the module is missing or
 // broken, and that a headless run never loads SDL.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,13 @@ void put_bytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A copy of the real module that lacks its last cut_bytes, as a copy
+// or an update cut off halfway leaves it.
+void put_cut_module(const fs::path& path, std::uintmax_t cut_bytes) {
+    fs::copy_file(COILIX_WINDOW_MODULE_PATH, path);
+    fs::resize_file(path, fs::file_size(path) - cut_bytes);
+}
+
 struct ModuleCase {
     const char* name{""};
     std::function<fs::path(const ProgramCopy&)> set_up{};  // returns the program to start
@@ -163,6 +171,35 @@ INSTANTIATE_TEST_SUITE_P(
                        return copy.program();
                    },
                    "coilix-window.so: "},
+        // The loader would map the missing pages and die of a bus error at
+        // the first touch of one.
+        ModuleCase{"CutInHalf",
+                   [](const ProgramCopy& copy) {
+                       put_cut_module(copy.bin() / "coilix-window.so",
+                                      fs::file_size(COILIX_WINDOW_MODULE_PATH) / 2);
+                       return copy.program();
+                   },
+                   "coilix-window.so is cut short: it holds "},
+        // Only the table of sections at the end is missing.
+        ModuleCase{"CutByOneByte",
+                   [](const ProgramCopy& copy) {
+                       put_cut_module(copy.bin() / "coilix-window.so", 1);
+                       return copy.program();
+                   },
+                   "coilix-window.so is cut short: it holds "},
+        // Opened as the loader opens it, it would wait for a writer forever.
+        ModuleCase{"AFifo",
+                   [](const ProgramCopy& copy) {
+                       ::mkfifo((copy.bin() / "coilix-window.so").c_str(), 0600);
+                       return copy.program();
+                   },
+                   "coilix-window.so is not a regular file"},
+        ModuleCase{"AFolder",
+                   [](const ProgramCopy& copy) {
+                       fs::create_directories(copy.library_folder() / "coilix-window.so");
+                       return copy.program();
+                   },
+                   "coilix-window.so is not a regular file"},
         ModuleCase{"ALibraryWithoutTheEntryPoint",
                    [](const ProgramCopy& copy) {
                        fs::copy_file(COILIX_NOT_A_WINDOW_MODULE, copy.bin() / "coilix-window.so");

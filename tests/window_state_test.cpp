@@ -3,9 +3,16 @@
 // display is not used.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/window/window_state.h"
+#include "support/headless_run.h"
 
 namespace coilix {
 namespace {
@@ -68,6 +75,39 @@ TEST(WindowState, FitsOnlyWhereThePlayerCanReachIt) {
     }
     // The same place counts on a display that starts elsewhere.
     EXPECT_TRUE(fits_display({-1800, 100, 960, 720, 1, false}, -1920, 0, 1920, 1080));
+}
+
+// The window left fullscreen, then started with --fullscreen no: the
+// command line wins, and the window is left as it opened, not fullscreen.
+TEST(WindowState, TheCommandLineWinsOverTheRememberedState) {
+    testing::HeadlessRun run;
+    std::filesystem::create_directories(run.dir() / "coilix");
+    WindowState left;
+    left.x = 10;
+    left.y = 10;
+    left.w = 960;
+    left.h = 720;
+    left.fullscreen = true;
+    const std::string text = window_state_text(left);
+    run.put_file("coilix/window.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+    run.put_file("script.txt", {'3', '0', '0', ' ', 'q', '\n'});
+    const std::string folder = run.dir().string();
+    run.before_start([folder] {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        ::alarm(60);
+    });
+    const int status = run.run_args({"--script", "script.txt", "--fullscreen", "NO"});
+    if (status == 1 && run.error_text().find("cannot open a window") != std::string::npos) {
+        GTEST_SKIP() << "no window on SDL's dummy video driver";
+    }
+    ASSERT_EQ(status, 0) << run.error_text();
+    const auto kept =
+        parse_window_state(testing::HeadlessRun::text_of(run.dir() / "coilix" / "window.ini"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(kept->fullscreen);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The entry point: reads the platform's options, opens the window or the
 // headless backend, and runs the game on it. Options change no rule of the game.
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,8 +25,10 @@
 #include "platform/settings/example_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_file.h"
+#include "scores/high_score_file.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/window/window_platform.h"
+#include "platform/window/window_state.h"
 #endif
 #ifdef COILIX_WINDOW_MODULE
 #include "platform/window/window_module.h"
@@ -83,6 +89,21 @@ void print_usage(std::ostream& out) {
         std::string head = "  --" + std::string(info.name) + " " + std::string(info.values);
         out << head << "\n      " << info.help << "\n";
     }
+}
+
+// Writes what the player asked to see on standard output. When it cannot be
+// written (a full disk, a closed output) the program must not end as if it
+// had been: one line on standard error, and status 1.
+int print_or_report(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    report(std::string("cannot write to standard output: ") +
+           (error != 0 ? std::strerror(error) : "write error"));
+    return coilix::EXIT_FAILURE_STATUS;
 }
 
 // Where clx.dat lives. Without a per-user folder to be found the game still
@@ -146,6 +167,33 @@ std::optional<coilix::Settings> load_settings(const Options& options) {
     return settings;
 }
 
+#ifdef COILIX_HAS_WINDOW
+// What the file at path is to this run, if the run reads it: a recording
+// must never replace the script it replays, the high scores, the window's
+// state or the settings. Compared as files, not as names, so that another
+// name for the same file is caught as well. Empty when it is none of them.
+std::string file_being_read(const std::string& path, const Options& options,
+                            const coilix::WindowOptions& window) {
+    if (options.script_path && coilix::same_file_at(path, *options.script_path)) {
+        return "the script being replayed";
+    }
+    if (coilix::same_file_at(path, window.data_folder.path_of(coilix::HIGH_SCORE_FILE))) {
+        return "the high-score file";
+    }
+    if (window.window_state_folder &&
+        coilix::same_file_at(path,
+                             window.window_state_folder->path_of(coilix::WINDOW_STATE_FILE))) {
+        return "the window's state file";
+    }
+    const std::string settings_path =
+        options.config_path ? *options.config_path : coilix::default_settings_path();
+    if (!settings_path.empty() && coilix::same_file_at(path, settings_path)) {
+        return "the settings file";
+    }
+    return {};
+}
+#endif
+
 int run_window(const Options& options, std::optional<coilix::KeyScript> script) {
 #ifdef COILIX_HAS_WINDOW
     const std::optional<coilix::Settings> settings = load_settings(options);
@@ -154,6 +202,10 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     }
     coilix::WindowOptions window;
     window.settings = *settings;
+    for (const coilix::SettingOption& option : options.settings) {
+        window.fullscreen_given = window.fullscreen_given || option.name == "fullscreen";
+        window.display_given = window.display_given || option.name == "display";
+    }
     // A recording starts the clock where the replayed script did, else now.
     const coilix::KeyScript no_script;
     window.epoch_s = coilix::game_epoch_s(options.epoch_s, script ? *script : no_script,
@@ -162,14 +214,6 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
                                               : static_cast<std::int64_t>(std::time(nullptr)));
     if (options.script_path) {
         window.script = std::move(script);
-    }
-    if (options.record_path) {
-        std::string error;
-        window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
-        if (!window.recorder) {
-            report(error);
-            return EXIT_BAD_USAGE;
-        }
     }
     window.data_folder = data_folder_of(options);
     if (settings->focus.remember_window) {
@@ -184,6 +228,20 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
             }
         }
     }
+    if (options.record_path) {
+        if (const std::string input = file_being_read(*options.record_path, options, window);
+            !input.empty()) {
+            report("cannot record to " + *options.record_path + ": it is " + input +
+                   ", which a recording would write over");
+            return EXIT_BAD_USAGE;
+        }
+        std::string error;
+        window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
+        if (!window.recorder) {
+            report(error);
+            return EXIT_BAD_USAGE;
+        }
+    }
     std::string error;
 #ifdef COILIX_WINDOW_MODULE
     auto platform = coilix::load_window_platform(window, error);
@@ -194,10 +252,17 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         report(error);
         return coilix::EXIT_FAILURE_STATUS;
     }
+    const std::shared_ptr<coilix::KeyRecorder> recorder = window.recorder;
     // The game has ended as for a closed window (a name being typed is
     // saved); that the window was taken away is still an error.
-    return coilix::launch_game(*platform,
-                               [&](const coilix::FrameBuffer&) { return platform->failure(); });
+    const int status = coilix::launch_game(
+        *platform, [&](const coilix::FrameBuffer&) { return platform->failure(); });
+    // A recording cut short was named when it stopped; it must not end as
+    // a game recorded whole.
+    if (recorder && recorder->failed()) {
+        return coilix::EXIT_FAILURE_STATUS;
+    }
+    return status;
 #else
     (void)options;
     (void)script;
@@ -244,16 +309,15 @@ int run(const std::vector<std::string>& arguments) {
     }
     const Options options = std::get<Options>(std::move(parsed));
     if (options.help) {
-        print_usage(std::cout);
-        return 0;
+        std::ostringstream usage;
+        print_usage(usage);
+        return print_or_report(usage.str());
     }
     if (options.print_config) {
-        std::cout << coilix::example_settings_file();
-        return 0;
+        return print_or_report(std::string(coilix::example_settings_file()));
     }
     if (options.version) {
-        std::cout << "coilix " << COILIX_VERSION << "\n";
-        return 0;
+        return print_or_report(std::string("coilix ") + COILIX_VERSION + "\n");
     }
     auto script = options.script_path ? coilix::load_script_or_report(*options.script_path)
                                       : coilix::KeyScript{};

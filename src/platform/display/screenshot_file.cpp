@@ -1,6 +1,8 @@
 #include "platform/display/screenshot_file.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/display/screen_file.h"
@@ -53,11 +55,23 @@ std::string save_screenshot(const FrameBuffer& frame, const std::filesystem::pat
         }
         name += ".png";
         const std::filesystem::path path = folder / name;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        // The name is taken in one step, so that two games saving in the
+        // same second never write the same file.
+        file_system::Failure failure;
+        const file_system::NewFile made = file_system::create_new_file(path, failure);
+        if (made == file_system::NewFile::name_taken) {
             continue;
         }
+        if (made == file_system::NewFile::failed) {
+            return "the screen is not saved: cannot make " + utf8_of(path) + ": " + failure.text;
+        }
+        errno = 0;
         if (!write_screen_file(utf8_of(path), frame)) {
-            return "the screen is not saved: cannot write " + utf8_of(path);
+            // A picture cut short (a full disk) is no picture: nothing is left.
+            const int write_error = errno;
+            file_system::remove_file(path);
+            return "the screen is not saved: cannot write " + utf8_of(path) + ": " +
+                   (write_error != 0 ? std::strerror(write_error) : "write error");
         }
         return "screen saved to " + utf8_of(path);
     }

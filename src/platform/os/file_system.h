@@ -139,6 +139,12 @@ bool give_facts(const File& file, const std::optional<FileFacts>& kept);
 bool rename_over(const NativePath& from, const NativePath& to);
 void remove_file(const NativePath& path);
 
+// Makes an empty file at path only if no file, link or anything else is
+// there, in one step, so that two programs never take the same name; the
+// file is closed again at once.
+enum class NewFile { created, name_taken, failed };
+NewFile create_new_file(const NativePath& path, Failure& failure);
+
 // The folder of a path and the name within it, as the system splits them.
 NativePath folder_of(const NativePath& path);
 NativeName base_name_of(const NativePath& path);

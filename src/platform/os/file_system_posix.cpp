@@ -242,6 +242,21 @@ void remove_file(const NativePath& path) {
     ::unlink(path.c_str());
 }
 
+NewFile create_new_file(const NativePath& path, Failure& failure) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const bool taken = errno == EEXIST;
+        failure = last_failure();
+        return taken ? NewFile::name_taken : NewFile::failed;
+    }
+    if (::close(fd) != 0) {
+        failure = last_failure();
+        ::unlink(path.c_str());
+        return NewFile::failed;
+    }
+    return NewFile::created;
+}
+
 NativePath folder_of(const NativePath& path) {
     const std::string& text = path.native();
     const std::size_t slash = text.rfind('/');

@@ -326,6 +326,18 @@ void remove_file(const NativePath& path) {
     ::DeleteFileW(path.c_str());
 }
 
+NewFile create_new_file(const NativePath& path, Failure& failure) {
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const bool taken = ::GetLastError() == ERROR_FILE_EXISTS;
+        failure = last_failure();
+        return taken ? NewFile::name_taken : NewFile::failed;
+    }
+    ::CloseHandle(handle);
+    return NewFile::created;
+}
+
 NativePath folder_of(const NativePath& path) {
     const std::wstring& text = path.native();
     const std::size_t separator = text.find_last_of(L"\\/");

@@ -191,4 +191,39 @@ FileWriteResult replace_whole_file(const std::string& name, std::span<const std:
     return {FileWriteStatus::ok, {}};
 }
 
+namespace {
+
+// Who a file is, if there is one at the name (of any kind).
+std::optional<FileFacts> identity_at(const std::string& name) {
+    const OpenedName opened = file_system::open_for_reading(name);
+    if (opened.found == Found::regular || opened.found == Found::not_regular) {
+        return opened.facts;
+    }
+    return std::nullopt;
+}
+
+std::string folder_name_of(const std::string& name) {
+    const NativePath folder = path_from_utf8(name).parent_path();
+    return folder.empty() ? std::string(".") : utf8_of(folder);
+}
+
+}  // namespace
+
+bool same_file_at(const std::string& a, const std::string& b) {
+    const std::optional<FileFacts> at_a = identity_at(a);
+    const std::optional<FileFacts> at_b = identity_at(b);
+    if (at_a && at_b) {
+        return file_system::same_file(*at_a, *at_b);
+    }
+    if (at_a || at_b) {
+        return false;
+    }
+    if (path_from_utf8(a).filename() != path_from_utf8(b).filename()) {
+        return false;
+    }
+    const std::optional<FileFacts> folder_a = identity_at(folder_name_of(a));
+    const std::optional<FileFacts> folder_b = identity_at(folder_name_of(b));
+    return folder_a && folder_b && file_system::same_file(*folder_a, *folder_b);
+}
+
 }  // namespace coilix

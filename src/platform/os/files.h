@@ -31,4 +31,10 @@ FileReadResult read_whole_file(const std::string& name, std::size_t max_bytes);
 // can be made beside a writable target, the bytes are written over it in place.
 FileWriteResult replace_whole_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
+// Whether a file written at name `a` would be the file at name `b`: the same
+// file where both exist (through a link or a second name as well), else the
+// same name in the same folder, where a file made at one is found at the
+// other. Nothing at either name is opened in a way that could wait.
+bool same_file_at(const std::string& a, const std::string& b);
+
 }  // namespace coilix

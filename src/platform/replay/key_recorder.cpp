@@ -22,13 +22,12 @@ std::unique_ptr<KeyRecorder> KeyRecorder::open(const std::string& path, std::int
         error = "cannot record to " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    const std::string first_line = "# epoch " + std::to_string(epoch_s) + "\n";
-    if (std::fputs(first_line.c_str(), file) == EOF || std::fflush(file) != 0) {
-        error = "cannot record to " + path + ": " + std::strerror(errno);
-        std::fclose(file);
+    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(file, path));
+    std::string write_error;
+    if (!recorder->write_line("# epoch " + std::to_string(epoch_s) + "\n", write_error)) {
+        error = "cannot record to " + path + ": " + write_error;
         return nullptr;
     }
-    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(file, path));
     return recorder;
 }
 
@@ -39,23 +38,47 @@ KeyRecorder::~KeyRecorder() {
 }
 
 void KeyRecorder::record(std::int64_t time_ms, KeyPress key) {
-    write_line(std::to_string(time_ms) + " " + key_script_name(key) + "\n");
+    std::string error;
+    if (!write_line(std::to_string(time_ms) + " " + key_script_name(key) + "\n", error)) {
+        std::fprintf(stderr, "coilix: the recording %s stops here: %s\n", path_.c_str(),
+                     error.c_str());
+    }
 }
 
 void KeyRecorder::closed(std::int64_t time_ms) {
-    write_line("# closed " + std::to_string(time_ms) + "\n");
+    std::string error;
+    if (!write_line("# closed " + std::to_string(time_ms) + "\n", error)) {
+        std::fprintf(stderr, "coilix: the recording %s stops before the window closed: %s\n",
+                     path_.c_str(), error.c_str());
+    }
 }
 
-void KeyRecorder::write_line(const std::string& line) {
+bool KeyRecorder::write_line(const std::string& line, std::string& error) {
     if (file_ == nullptr) {
-        return;
+        return true;  // stopped already, and said so
     }
-    if (std::fputs(line.c_str(), file_) == EOF || std::fflush(file_) != 0) {
-        std::fprintf(stderr, "coilix: the recording %s stops here: %s\n", path_.c_str(),
-                     std::strerror(errno));
-        std::fclose(file_);
-        file_ = nullptr;
+    if (std::fputs(line.c_str(), file_) != EOF && std::fflush(file_) == 0) {
+        whole_bytes_ += line.size();
+        return true;
     }
+    error = std::strerror(errno);
+    failed_ = true;
+    // Closed before it is cut: closing may write what is left of the line.
+    std::fclose(file_);
+    file_ = nullptr;
+    // Only a file can be cut; what went to a device or a pipe is gone already.
+    std::error_code cut_error;
+    bool cut = false;
+    if (std::filesystem::is_regular_file(path_from_utf8(path_), cut_error)) {
+        std::filesystem::resize_file(path_from_utf8(path_), whole_bytes_, cut_error);
+        cut = !cut_error;
+    }
+    if (cut_error) {
+        error += "; its last line may be cut short (" + cut_error.message() + ")";
+    } else if (cut && whole_bytes_ > 0) {
+        error += "; it ends with its last whole line";
+    }
+    return false;
 }
 
 }  // namespace coilix

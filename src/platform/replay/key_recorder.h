@@ -23,19 +23,29 @@ class KeyRecorder {
     KeyRecorder(const KeyRecorder&) = delete;
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
-    // A write that fails stops the recording and says so once on standard
-    // error; the game goes on.
+    // A write that fails (a full disk, a file size limit) stops the
+    // recording: the file is cut back to its last whole line, so that a
+    // replay never reads half a line as another key, and standard error
+    // says so once. The game goes on.
     void record(std::int64_t time_ms, KeyPress key);
     // The player closed the window at game time time_ms, which a replay
     // follows: a name being typed is kept, and the game ends.
     void closed(std::int64_t time_ms);
 
+    // True once a write has failed: the recording lacks the game's end, and
+    // the program must not end as if all had gone well.
+    bool failed() const { return failed_; }
+
   private:
     KeyRecorder(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
-    void write_line(const std::string& line);
+    // Appends a whole line; false, with the file closed and cut back to the
+    // lines before it, when the line could not be written.
+    bool write_line(const std::string& line, std::string& error);
 
     std::FILE* file_{nullptr};
     std::string path_{};
+    std::uintmax_t whole_bytes_{0};  // the file's length up to its last whole line
+    bool failed_{false};
 };
 
 }  // namespace coilix

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/os/files.h"
+#include "platform/os/quoted_text.h"
 #include "platform/pc_keyboard.h"
 
 namespace coilix {
@@ -73,33 +74,6 @@ std::optional<KeyPress> parse_key(std::string_view text) {
                         static_cast<std::uint8_t>(*char_code)};
     }
     return std::nullopt;
-}
-
-// A script line as it may be shown on a terminal: at most
-// MAX_QUOTED_CHARS of it, every byte outside printable ASCII written as \xNN,
-// so that a line from a damaged file can neither flood nor drive the terminal.
-std::string quoted_line(std::string_view line) {
-    constexpr std::size_t MAX_QUOTED_CHARS = 80;
-    constexpr std::string_view HEX = "0123456789ABCDEF";
-    std::string quoted = "\"";
-    for (const char c : line.substr(0, MAX_QUOTED_CHARS)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            quoted += "\\x";
-            quoted += HEX[byte >> 4];
-            quoted += HEX[byte & 0xFU];
-        } else {
-            if (c == '"' || c == '\\') {
-                quoted += '\\';
-            }
-            quoted += c;
-        }
-    }
-    quoted += '"';
-    if (line.size() > MAX_QUOTED_CHARS) {
-        quoted += " (" + std::to_string(line.size()) + " characters)";
-    }
-    return quoted;
 }
 
 struct FileCloser {
@@ -178,7 +152,7 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
         const std::string_view line = trim(raw_line);
         const auto fail = [&](std::string_view why) {
             return ScriptError{"script line " + std::to_string(line_number) + ": " +
-                               std::string(why) + ": " + quoted_line(line)};
+                               std::string(why) + ": " + quoted_text(line)};
         };
         if (line_number == 1 && is_epoch_line(line)) {
             const std::string_view rest = trim(line.substr(1));

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/os/quoted_text.h"
+
 namespace coilix {
 
 namespace {
@@ -26,11 +28,17 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
     return value;
 }
 
-// A switch takes the two words its own entry shows, and the usual others.
-std::optional<bool> switch_value(std::string_view text) {
+// Words are taken in any case: "Yes", "SMOOTH".
+std::string lower_case(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return lower;
+}
+
+// A switch takes the two words its own entry shows, and the usual others.
+std::optional<bool> switch_value(std::string_view text) {
+    const std::string lower = lower_case(text);
     for (const char* word : {"yes", "on", "true", "1"}) {
         if (lower == word) {
             return true;
@@ -89,13 +97,14 @@ struct Choice {
     Value value{};
 };
 
-// A setting that takes one of a few words, spelt exactly as Words lists them.
+// A setting that takes one of a few words, as Words lists them, in any case.
 template <auto Group, auto Field, const auto& Words>
 Setting choice_setting(SettingInfo info) {
     return {info,
             [](Settings& s, std::string_view v) {
+                const std::string lower = lower_case(v);
                 for (const auto& choice : Words) {
-                    if (choice.word == v) {
+                    if (choice.word == lower) {
                         (s.*Group).*Field = choice.value;
                         return true;
                     }
@@ -199,11 +208,11 @@ std::span<const SettingInfo> setting_infos() {
 std::string apply_setting(Settings& settings, std::string_view name, std::string_view value) {
     const Setting* setting = find(name);
     if (setting == nullptr) {
-        return "unknown setting \"" + std::string(name) + "\"";
+        return "unknown setting " + quoted_text(name);
     }
     if (!setting->parse(settings, value)) {
-        return std::string(name) + " must be " + std::string(setting->info.values) + ", not \"" +
-               std::string(value) + "\"";
+        return std::string(name) + " must be " + std::string(setting->info.values) + ", not " +
+               quoted_text(value);
     }
     return {};
 }

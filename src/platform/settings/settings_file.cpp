@@ -1,7 +1,8 @@
 #include "platform/settings/settings_file.h"
 
-#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "platform/os/files.h"
+#include "platform/os/quoted_text.h"
 #include "platform/settings/ini_reader.h"
 
 namespace coilix {
@@ -18,6 +20,12 @@ namespace {
 // The longest line read, its end of line included; a longer one is skipped
 // whole, and said so.
 constexpr int MAX_LINE_CHARS = 199;
+// The example file, every setting explained, is a few kilobytes; a file
+// many times that is not a settings file, and reading it would hold up the
+// window's start.
+constexpr std::uintmax_t MOST_SETTINGS_BYTES = 64 * 1024;
+// Bad lines beyond this many are counted, not named one by one.
+constexpr std::size_t MOST_NAMED_LINES = 20;
 
 struct Reading {
     const std::string* path{nullptr};
@@ -27,28 +35,46 @@ struct Reading {
     bool in_section{false};
     std::string section{};
     std::map<std::string, int> lines_seen{};  // setting name, line it was set on
+    std::size_t unnamed_lines{0};
 
     void warn(const std::string& message) {
+        if (result->warnings.size() >= MOST_NAMED_LINES) {
+            ++unnamed_lines;
+            return;
+        }
         result->warnings.push_back(*path + ":" + std::to_string(line) + ": " + message);
     }
 };
 
+// What stands in the way of reading a line.
+enum class LineProblem { none, too_long, nul_byte };
+
 // The next line of file into text, end of line included; false at the end.
-// True with an empty text for a line too long, after reading past it.
-bool next_line(std::FILE* file, std::string& text, bool& too_long) {
-    std::array<char, MAX_LINE_CHARS + 1> buffer{};
-    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) == nullptr) {
-        return false;
-    }
-    text = buffer.data();
-    too_long = !text.empty() && text.back() != '\n' && std::feof(file) == 0;
-    if (too_long) {
-        int c = 0;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+// A line too long is read past; one with a NUL byte, which would end the
+// text there, is read whole; problem says which, with an empty text.
+bool next_line(std::FILE* file, std::string& text, LineProblem& problem) {
+    text.clear();
+    problem = LineProblem::none;
+    int c = EOF;
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\0') {
+            problem = LineProblem::nul_byte;
+        } else if (text.size() == MAX_LINE_CHARS && problem == LineProblem::none) {
+            problem = LineProblem::too_long;
         }
+        if (problem == LineProblem::none) {
+            text.push_back(static_cast<char>(c));
+        }
+        if (c == '\n') {
+            break;
+        }
+    }
+    if (problem != LineProblem::none) {
         text.clear();
     }
-    return true;
+    return any;
 }
 
 // A ';' after a space or tab ends the line's text, so that a comment may
@@ -69,12 +95,13 @@ bool blank_or_comment(const std::string& text) {
 
 void take_setting(Reading& reading, const std::string& name, const std::string& value) {
     if (reading.in_section && !reading.section.empty()) {
-        reading.warn("settings go before any [section]; \"" + name + "\" under [" +
-                     reading.section + "] is ignored");
+        reading.warn("settings go before any [section]; " + quoted_text(name) + " under " +
+                     quoted_text("[" + reading.section + "]") + " is ignored");
         return;
     }
     const auto seen = reading.lines_seen.find(name);
     if (seen != reading.lines_seen.end()) {
+        // Only a known setting is remembered, so the name is one of ours.
         reading.warn(name + " is already set on line " + std::to_string(seen->second) +
                      "; this line is ignored");
         return;
@@ -142,6 +169,14 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
         result.warnings.push_back(path + ": cannot read: not a file");
         return result;
     }
+    const std::uintmax_t size_bytes = std::filesystem::file_size(path_from_utf8(path), error);
+    if (!error && size_bytes > MOST_SETTINGS_BYTES) {
+        result.state = SettingsFileState::unreadable;
+        result.warnings.push_back(path + ": cannot read: larger than " +
+                                  std::to_string(MOST_SETTINGS_BYTES / 1024) +
+                                  " KiB, so not a settings file");
+        return result;
+    }
     std::FILE* file = open_file(path, "rb");
     if (file == nullptr) {
         result.state = SettingsFileState::unreadable;
@@ -151,10 +186,14 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
     Reading reading{&path, &settings, &result};
     result.state = SettingsFileState::read;
     std::string text;
-    bool too_long = false;
-    while (next_line(file, text, too_long)) {
+    LineProblem problem = LineProblem::none;
+    while (next_line(file, text, problem)) {
         ++reading.line;
-        if (too_long) {
+        if (problem == LineProblem::nul_byte) {
+            reading.warn("holds a NUL byte; the line is ignored");
+            continue;
+        }
+        if (problem == LineProblem::too_long) {
             reading.warn("longer than " + std::to_string(MAX_LINE_CHARS - 1) +
                          " characters; the line is ignored");
             continue;
@@ -164,6 +203,10 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
             text.erase(0, 3);
         }
         read_line(reading, text);
+    }
+    if (reading.unnamed_lines > 0) {
+        result.warnings.push_back(path + ": " + std::to_string(reading.unnamed_lines) +
+                                  " more lines are ignored, not named here");
     }
     if (std::ferror(file) != 0) {
         result.warnings.push_back(path + ": cannot read to the end: " + std::strerror(errno));

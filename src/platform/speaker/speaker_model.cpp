@@ -57,6 +57,17 @@ void SpeakerModel::post(int freq_hz, double game_time_ms, double real_time_ms) {
     }
 }
 
+double SpeakerModel::shift_for(const ToneEvent& event) const {
+    if (!event.from_silence || late_shift_samples_ <= 0.0) {
+        return late_shift_samples_;
+    }
+    // The silence before a tone gives the time back, but keeps at least half
+    // its length: taken back all at once, it could shrink to nothing, and
+    // two clicks would sound as one.
+    const double silence = std::max(0.0, event.position_samples - last_wanted_samples_);
+    return late_shift_samples_ - std::min(late_shift_samples_, silence / 2.0);
+}
+
 void SpeakerModel::render(std::span<float> out, double real_time_ms) {
     const auto frames = static_cast<int>(out.size());
     clock_.on_period(rendered_, frames, real_time_ms);
@@ -72,16 +83,18 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
     for (int i = 0; i < frames; ++i) {
         const auto due = static_cast<double>(synth_.next_sample_time());
         for (const ToneEvent* queued = queue_.front();
-             queued != nullptr && queued->position_samples + late_shift_samples_ <= due;
+             queued != nullptr && queued->position_samples + shift_for(*queued) <= due;
              queued = queue_.front()) {
             ToneEvent event = *queued;
             queue_.pop();
+            late_shift_samples_ = shift_for(event);
+            last_wanted_samples_ = event.position_samples;
             event.position_samples += late_shift_samples_;
             if (event.position_samples < first_time) {
                 ++late;
-                // Its place is already played (the audio thread was held up
-                // longer than the lead): it sounds now, and the changes after
-                // it move along with it, so that a short tone keeps its
+                // Its place is already played (one of the threads was held
+                // up longer than the lead): it sounds now, and the changes
+                // after it move along with it, so that a short tone keeps its
                 // length instead of shrinking to nothing between two samples.
                 late_shift_samples_ += due - event.position_samples;
                 event.position_samples = due;
@@ -103,9 +116,6 @@ void SpeakerModel::render(std::span<float> out, double real_time_ms) {
         std::fill(out.begin(), out.end(), 0.0f);
     }
     rendered_ += frames;
-    if (queue_.front() == nullptr) {
-        late_shift_samples_ = 0.0;  // caught up: later changes keep their own places
-    }
 
     rendered_samples_.store(rendered_, std::memory_order_relaxed);
     if (late > 0) {

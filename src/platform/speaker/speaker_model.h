@@ -95,8 +95,13 @@ class SpeakerModel {
     std::int64_t lost_changes_{0};
 
     // Audio thread only.
+    // How far a queued change goes from its own place: the late changes
+    // before it moved it, the silences since took some of that back.
+    double shift_for(const ToneEvent& event) const;
+
     AudioClock clock_;
-    double late_shift_samples_{0.0};  // how far late changes have moved the queue
+    double late_shift_samples_{0.0};   // how far late changes have moved the queue
+    double last_wanted_samples_{0.0};  // the last change's own place, before moving
     SquareWaveSynth synth_;
     SpeakerFilter filter_;
     std::int64_t rendered_{0};

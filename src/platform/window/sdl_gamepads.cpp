@@ -1,9 +1,8 @@
 #include "platform/window/sdl_gamepads.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <string>
 
 #include "platform/keyboard/hid_keyboard.h"
 
@@ -48,21 +47,51 @@ void press(KeyInput& input, int usage, double at_ms) {
     input.key_down(usage, pc_key_for_usage(usage, KeyModifiers{}, '\0'), false, at_ms);
 }
 
+// Adds the mappings that the folder's file holds. Read through the game's own
+// file layer, which opens it without blocking and only as a regular file:
+// SDL would wait forever on a FIFO at the name, and read a file of any size.
+void add_mappings(const DataFolder& folder) {
+    const std::string path = folder.path_of(SdlGamepads::MAPPINGS_FILE);
+    const FileReadResult file =
+        folder.read(SdlGamepads::MAPPINGS_FILE, SdlGamepads::MOST_MAPPINGS_BYTES + 1);
+    std::string why;
+    switch (file.status) {
+        case FileReadStatus::cannot_open:
+            return;  // none: SDL's own mappings serve
+        case FileReadStatus::unreadable:
+        case FileReadStatus::read_error:
+            why = file.error;
+            break;
+        case FileReadStatus::ok:
+            if (file.bytes.empty()) {
+                return;
+            }
+            if (file.bytes.size() > SdlGamepads::MOST_MAPPINGS_BYTES) {
+                why = "it is larger than " +
+                      std::to_string(SdlGamepads::MOST_MAPPINGS_BYTES >> 20) + " MiB";
+            } else if (SDL_GameControllerAddMappingsFromRW(
+                           SDL_RWFromConstMem(file.bytes.data(),
+                                              static_cast<int>(file.bytes.size())),
+                           1) < 0) {
+                why = SDL_GetError();
+            }
+            break;
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "coilix: the gamepad mappings in %s are not used: %s\n", path.c_str(),
+                     why.c_str());
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<SdlGamepads> SdlGamepads::open(const std::string& mappings_path,
-                                               std::string& error) {
+std::unique_ptr<SdlGamepads> SdlGamepads::open(const DataFolder& folder, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("gamepads are not available: ") + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlGamepads> pads(new SdlGamepads());
-    std::error_code ignored;
-    if (!mappings_path.empty() && std::filesystem::exists(mappings_path, ignored) &&
-        SDL_GameControllerAddMappingsFromFile(mappings_path.c_str()) < 0) {
-        std::fprintf(stderr, "coilix: the gamepad mappings in %s are not used: %s\n",
-                     mappings_path.c_str(), SDL_GetError());
-    }
+    add_mappings(folder);
     // The pads already plugged in come as SDL_CONTROLLERDEVICEADDED events.
     return pads;
 }

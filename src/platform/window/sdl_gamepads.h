@@ -8,6 +8,7 @@
 
 #include "platform/keyboard/gamepad_keys.h"
 #include "platform/keyboard/key_input.h"
+#include "platform/os/data_folder.h"
 
 namespace coilix {
 
@@ -15,10 +16,18 @@ namespace coilix {
 // play, acting as keys of the keyboard (see gamepad_keys.h).
 class SdlGamepads {
   public:
-    // Starts SDL's game controller subsystem; mappings_path: a
-    // gamecontrollerdb.txt to add mappings from, if it is there. Empty, with
+    // Mappings for gamepads SDL does not know, in SDL's own format, that the
+    // player may put beside clx.dat.
+    static constexpr char MAPPINGS_FILE[] = "gamecontrollerdb.txt";
+    // SDL's own database of every known pad is a few hundred kilobytes; a
+    // larger file is no list of mappings, and would cost the start its time.
+    static constexpr std::size_t MOST_MAPPINGS_BYTES = std::size_t{1} << 20;
+
+    // Starts SDL's game controller subsystem and adds the mappings of the
+    // folder's MAPPINGS_FILE, if it holds one; one that is not a regular file
+    // or is too large is named on standard error and left out. Empty, with
     // error set, when the subsystem cannot start.
-    static std::unique_ptr<SdlGamepads> open(const std::string& mappings_path, std::string& error);
+    static std::unique_ptr<SdlGamepads> open(const DataFolder& folder, std::string& error);
     ~SdlGamepads();
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;

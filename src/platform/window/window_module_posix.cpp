@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/window/module_file_check.h"
 #include "platform/window/window_module_entry.h"
 
 namespace coilix {
@@ -60,6 +61,10 @@ std::unique_ptr<Platform> load_window_platform(const WindowOptions& options, std
         error = std::string("cannot open a window: the window module ") + WINDOW_MODULE_FILE +
                 " is neither in " + places[0].parent_path().string() + " nor in " +
                 places[1].parent_path().string();
+        return nullptr;
+    }
+    if (const std::string damage = check_module_file(found->string()); !damage.empty()) {
+        error = "cannot open a window: the window module " + damage;
         return nullptr;
     }
     // The module's own symbols are all bound here (it is linked with -z now),

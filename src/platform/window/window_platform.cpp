@@ -51,9 +51,6 @@ constexpr auto EVENT_SLEEP_MARGIN = std::chrono::milliseconds(3);
 constexpr auto SCHEDULE_GAP = std::chrono::milliseconds(4);
 // ... but a tick is never cut shorter than this to catch up.
 constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
-// Mappings for gamepads SDL does not know, in SDL's own format, that the
-// player may put beside clx.dat.
-constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
 
 // The steady clock in the milliseconds the game's timeline counts in.
 double steady_ms(Clock::time_point at) {
@@ -349,7 +346,7 @@ class WindowPlatform final : public Platform, private LiveDevice {
         }
         gamepads_wanted_ = false;
         std::string why;
-        gamepads_ = SdlGamepads::open(data_folder_.path_of(GAMEPAD_MAPPINGS_FILE), why);
+        gamepads_ = SdlGamepads::open(data_folder_, why);
         if (!gamepads_) {
             std::fprintf(stderr, "coilix: %s\n", why.c_str());
         }
@@ -532,9 +529,18 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    const std::optional<WindowState> remembered =
-        options.window_state_folder ? read_window_state(*options.window_state_folder)
-                                    : std::nullopt;
+    std::optional<WindowState> remembered = options.window_state_folder
+                                                ? read_window_state(*options.window_state_folder)
+                                                : std::nullopt;
+    // What the player asks for now beats what the window was left as: a
+    // monitor asked for drops the place left on another one.
+    if (remembered && options.fullscreen_given) {
+        remembered->fullscreen = options.settings.display.fullscreen;
+    }
+    if (remembered && options.display_given &&
+        remembered->display != options.settings.display.display) {
+        remembered.reset();
+    }
     std::unique_ptr<SdlWindow> window =
         SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {

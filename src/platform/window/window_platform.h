@@ -28,6 +28,10 @@ struct WindowOptions {
     // Where the window's size and place are kept between runs; none: the
     // window opens as new every time and nothing is written.
     std::optional<DataFolder> window_state_folder{};
+    // Given on the command line, these settings win over the window's
+    // remembered state (those of the settings file do not).
+    bool fullscreen_given{false};
+    bool display_given{false};
 };
 
 // The window backend: the 320 x 200 screen in a resizable SDL window, the PC
