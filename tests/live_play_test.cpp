@@ -30,6 +30,7 @@ class FakeDevice final : public LiveDevice {
     double hold_from_ms{-1.0};
     double hold_to_ms{-1.0};
     std::vector<std::pair<double, KeyPress>> presses{};  // by real time
+    double handover_lag_ms{0.0};                         // how late a press reaches a wait for keys
     std::vector<Sound> sounds{};
     LivePlay* live{nullptr};
 
@@ -51,7 +52,8 @@ class FakeDevice final : public LiveDevice {
         return true;
     }
     void wait_for_keyboard() override {
-        now_ms = presses.empty() ? now_ms + 250.0 : std::max(now_ms, presses.front().first);
+        now_ms = presses.empty() ? now_ms + 250.0
+                                 : std::max(now_ms, presses.front().first + handover_lag_ms);
         take_events();
         live->hold();
     }
@@ -133,6 +135,17 @@ TEST(LivePlay, AKeyWaitedForComesAtAWholeMillisecondAndNeverAtOnce) {
     EXPECT_EQ(live.game_ms(), 1.0);
     EXPECT_TRUE(same_key(live.read_key(), KEY_B));
     EXPECT_EQ(live.game_ms(), 1.0 + 850.0) << "from 1000.3 on, 850.3 rounded";
+}
+
+TEST(LivePlay, AKeyHandedOverLateKeepsTheGameTimeItWasTypedAt) {
+    FakeDevice device;
+    LivePlay live(device, {.whole_ms_key_times = false});
+    device.live = &live;
+    device.handover_lag_ms = 600.0;
+    device.presses = {{1300.5, KEY_A}};
+    EXPECT_TRUE(same_key(live.read_key(), KEY_A));
+    EXPECT_EQ(device.now_ms, 1900.5);
+    EXPECT_EQ(live.game_ms(), 300.5) << "the 600 ms the key took to arrive are no game time";
 }
 
 TEST(LivePlay, WithoutAScriptOrRecordingTheClockIsTheSystems) {

@@ -206,12 +206,15 @@ const CoilixHost = (() => {
   window.addEventListener('keydown', (event) => {
     const usage = USAGES[event.code];
     if (usage === undefined || event.metaKey) return;
-    startSound();
     // Every key the game can read is the game's; the browser's own
     // shortcuts (with Ctrl) stay the browser's.
     if (!event.ctrlKey) event.preventDefault();
     held.add(usage);
     queueKey(packKey(event, usage), eventTime(event));
+    // Making the audio context can take the page's thread for half a second;
+    // done inside this handler, it would hold back the key's release too, and
+    // the release's late time would make a tap a held, repeating key.
+    setTimeout(startSound, 0);
   }, true);
 
   window.addEventListener('keyup', (event) => {

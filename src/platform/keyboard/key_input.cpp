@@ -29,6 +29,7 @@ void KeyInput::key_down(int key_id, std::optional<KeyPress> key, bool repeated, 
         paused_ = false;
         return;
     }
+    last_typed_ms_ = at_ms;
     enter(*key);
 }
 
@@ -50,8 +51,12 @@ void KeyInput::enter(KeyPress key) {
 }
 
 void KeyInput::advance_to(double now_ms) {
-    while (const std::optional<KeyPress> key = typematic_.take_due(now_ms)) {
-        enter(*key);
+    for (std::optional<double> due_ms = typematic_.next_ms(); due_ms && *due_ms <= now_ms;
+         due_ms = typematic_.next_ms()) {
+        if (const std::optional<KeyPress> key = typematic_.take_due(now_ms)) {
+            last_typed_ms_ = *due_ms;
+            enter(*key);
+        }
     }
 }
 

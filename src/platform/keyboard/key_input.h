@@ -34,6 +34,9 @@ class KeyInput {
     void advance_to(double now_ms);
     // When the held key next repeats; empty while nothing repeats.
     std::optional<double> next_repeat_ms() const;
+    // The game time the latest typed key (a press or a repeat) entered the
+    // buffer at; 0 before any.
+    double last_typed_ms() const { return last_typed_ms_; }
 
     bool empty() const { return buffer_.empty(); }
     std::optional<KeyPress> pop() { return buffer_.pop(); }
@@ -48,6 +51,7 @@ class KeyInput {
     Typematic typematic_{};
     bool paused_{false};
     std::vector<KeyPress> entered_{};
+    double last_typed_ms_{0.0};
 };
 
 }  // namespace coilix

@@ -85,7 +85,11 @@ std::optional<KeyPress> LivePlay::read_key() {
     const double waited_ms = game_now_ms() - start_game_ms;
     timeline_.end_wait();
     if (waited_for_keyboard && !whole_ms_key_times_) {
-        game_ms_ = std::max(game_ms_, start_game_ms + waited_ms);
+        // The key came when it was typed: the time the backend took to hand
+        // it over (a browser busy with its own work) is no game time, else a
+        // short tap would already be held past its first repeat.
+        const double typed_ms = std::max(input_.last_typed_ms(), start_game_ms);
+        game_ms_ = std::max(game_ms_, std::min(start_game_ms + waited_ms, typed_ms));
     } else if (waited_for_keyboard) {
         // Whole milliseconds, and at least one: a key that had to be waited
         // for is never due at a time the game already looked at, so that a
