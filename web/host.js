@@ -584,6 +584,29 @@ const CoilixHost = (() => {
     });
   }
 
+  // Every tab of the page changes the stored folder only under this lock,
+  // which the browser gives back by itself if the tab goes away.
+  const FILES_LOCK = 'coilix-files';
+  let releaseFilesLock = null;
+
+  function lockFiles() {
+    if (!navigator.locks) return Promise.resolve();
+    return new Promise((locked) => {
+      navigator.locks.request(FILES_LOCK, () => new Promise((release) => {
+        releaseFilesLock = release;
+        locked();
+      })).catch((error) => {
+        console.warn('coilix: no lock on the stored files:', error);
+        locked();
+      });
+    });
+  }
+
+  function unlockFiles() {
+    if (releaseFilesLock) releaseFilesLock();
+    releaseFilesLock = null;
+  }
+
   // The folder of the scores: the browser's database where the page may
   // keep them, else memory, with a word to the player.
   async function mountSaveFolder() {
@@ -786,6 +809,7 @@ const CoilixHost = (() => {
   return {
     sleepUntil, nextKey, toggleFullscreen, showPaused, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
+    filesShared: () => storageKept, lockFiles, unlockFiles,
     firstFrameMs: () => firstFrameMs,
     readScreen,
     soundReport,
