@@ -9,7 +9,7 @@ add_executable(coilix_web
     src/platform/web/web_replay_platform.cpp
     src/platform/web/screen.cpp
     src/platform/web/files.cpp)
-target_link_libraries(coilix_web PRIVATE coilix_core coilix_warnings)
+target_link_libraries(coilix_web PRIVATE coilix_app coilix_core coilix_warnings)
 set_target_properties(coilix_web PROPERTIES OUTPUT_NAME coilix SUFFIX ".js")
 target_link_options(coilix_web PRIVATE
     # The game's loops stay as they are: a wait unwinds to the browser and

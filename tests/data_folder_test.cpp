@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os/data_folder.h"
+#include "platform/os/xdg_folders.h"
 
 namespace coilix {
 namespace {

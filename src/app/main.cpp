@@ -1,18 +1,17 @@
 // The entry point: reads the platform's options, opens the window or the
 // headless backend, and runs the game on it. Options change no rule of the game.
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "app/launch.h"
+#include "app/options.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/files.h"
@@ -22,8 +21,6 @@
 #include "platform/settings/example_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_file.h"
-#include "shell/program.h"
-#include "state/game.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/window/window_platform.h"
 #endif
@@ -33,8 +30,9 @@
 
 namespace {
 
-constexpr int EXIT_BAD_USAGE = 2;
-constexpr int EXIT_FAILURE_STATUS = 1;
+using coilix::EXIT_BAD_USAGE;
+using coilix::Options;
+using coilix::report;
 
 constexpr std::string_view USAGE =
     "usage: coilix [--fullscreen] [--script FILE] [--epoch SECONDS] [--record FILE]\n"
@@ -72,54 +70,6 @@ constexpr std::string_view USAGE_AFTER_SETTINGS_PATH =
     "Settings, for the window only, from the settings file or as --SETTING VALUE,\n"
     "which wins over the file (the first value is the default):\n";
 
-// A setting given on the command line, applied over the settings file.
-struct SettingOption {
-    std::string name{};
-    std::string value{};
-};
-
-struct Options {
-    bool headless{false};
-    bool help{false};
-    bool version{false};
-    bool print_config{false};
-    std::optional<std::string> config_path{};
-    std::vector<SettingOption> settings{};
-    std::optional<std::string> script_path{};
-    std::optional<std::int64_t> epoch_s{};
-    std::optional<std::string> record_path{};
-    std::vector<coilix::ScreenShot> shots{};
-    std::optional<std::string> end_shot{};
-    std::optional<std::string> tones_path{};
-    std::int64_t max_ms{3'600'000};
-    std::optional<std::string> data_dir{};
-    bool user_data{false};
-};
-
-std::optional<std::int64_t> parse_int(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The setting an option names, as --audio_buffer_ms or --audio-buffer-ms.
-std::optional<std::string> setting_name(std::string_view arg) {
-    if (arg.substr(0, 2) != "--") {
-        return std::nullopt;
-    }
-    std::string name(arg.substr(2));
-    std::replace(name.begin(), name.end(), '-', '_');
-    for (const coilix::SettingInfo& info : coilix::setting_infos()) {
-        if (info.name == name) {
-            return name;
-        }
-    }
-    return std::nullopt;
-}
-
 void print_usage(std::ostream& out) {
     out << USAGE << coilix::user_data_folder_usage() << USAGE_AFTER_USER_DATA
         << coilix::settings_path_usage() << USAGE_AFTER_SETTINGS_PATH;
@@ -127,136 +77,6 @@ void print_usage(std::ostream& out) {
         std::string head = "  --" + std::string(info.name) + " " + std::string(info.values);
         out << head << "\n      " << info.help << "\n";
     }
-}
-
-// Returns the error message, or empty when the arguments are good.
-std::string parse_options(const std::vector<std::string>& arguments, Options& options) {
-    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    bool window_only = false;
-    bool headless_only = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= args.size()) {
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--fullscreen" &&
-                   (i + 1 >= args.size() || args[i + 1].substr(0, 2) == "--")) {
-            // Kept as a plain switch, as it always was.
-            options.settings.push_back({"fullscreen", "yes"});
-            window_only = true;
-        } else if (const auto name = setting_name(arg)) {
-            const auto text = value();
-            if (!text) {
-                return std::string(arg) + " needs a value";
-            }
-            coilix::Settings check;
-            const std::string problem = coilix::apply_setting(check, *name, *text);
-            if (!problem.empty()) {
-                return problem;
-            }
-            options.settings.push_back({*name, std::string(*text)});
-            window_only = true;
-        } else if (arg == "--config") {
-            const auto path = value();
-            if (!path || path->empty()) {
-                return "--config needs a file";
-            }
-            options.config_path = std::string(*path);
-            window_only = true;
-        } else if (arg == "--print-config") {
-            options.print_config = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--script") {
-            const auto path = value();
-            if (!path) {
-                return "--script needs a file";
-            }
-            options.script_path = std::string(*path);
-        } else if (arg == "--data-dir") {
-            const auto path = value();
-            if (!path || path->empty()) {
-                return "--data-dir needs a folder";
-            }
-            options.data_dir = std::string(*path);
-        } else if (arg == "--user-data") {
-            options.user_data = true;
-        } else if (arg == "--epoch") {
-            const auto text = value();
-            const auto seconds = text ? parse_int(*text) : std::nullopt;
-            if (!seconds || *seconds < 0 || *seconds > coilix::MAX_EPOCH_S) {
-                return "--epoch needs a whole number of seconds from 0 to " +
-                       std::to_string(coilix::MAX_EPOCH_S);
-            }
-            options.epoch_s = *seconds;
-        } else if (arg == "--record") {
-            const auto path = value();
-            if (!path || path->empty()) {
-                return "--record needs a file";
-            }
-            options.record_path = std::string(*path);
-            window_only = true;
-        } else if (arg == "--no-gamepad") {
-            options.settings.push_back({"gamepad", "no"});
-            window_only = true;
-        } else if (arg == "--shot") {
-            const auto text = value();
-            const std::size_t colon = text ? text->find(':') : std::string_view::npos;
-            const auto time_ms =
-                colon != std::string_view::npos ? parse_int(text->substr(0, colon)) : std::nullopt;
-            if (!time_ms || *time_ms < 0 || colon + 1 >= text->size()) {
-                return "--shot needs MS:FILE";
-            }
-            options.shots.push_back({*time_ms, std::string(text->substr(colon + 1))});
-            headless_only = true;
-        } else if (arg == "--end-shot" || arg == "--tones") {
-            const auto path = value();
-            if (!path || path->empty()) {
-                return std::string(arg) + " needs a file";
-            }
-            (arg == "--tones" ? options.tones_path : options.end_shot) = std::string(*path);
-            headless_only = true;
-        } else if (arg == "--max-ms") {
-            const auto text = value();
-            const auto ms = text ? parse_int(*text) : std::nullopt;
-            if (!ms || *ms < 0) {
-                return "--max-ms needs a whole number of milliseconds";
-            }
-            options.max_ms = *ms;
-            headless_only = true;
-        } else {
-            return "unknown option " + std::string(arg);
-        }
-    }
-    if (headless_only && !options.headless) {
-        return "--shot, --end-shot, --tones and --max-ms need --headless";
-    }
-    if (options.data_dir && options.user_data) {
-        return "--data-dir and --user-data do not go together";
-    }
-    if (window_only && options.headless) {
-        return "--config, --record and the settings do not go with --headless";
-    }
-    return {};
-}
-
-std::optional<coilix::KeyScript> load_script(const std::optional<std::string>& path) {
-    if (!path) {
-        return coilix::KeyScript{};
-    }
-    auto loaded = coilix::load_key_script(*path);
-    if (const auto* error = std::get_if<coilix::ScriptError>(&loaded)) {
-        std::cerr << "coilix: " << error->message << "\n";
-        return std::nullopt;
-    }
-    return std::get<coilix::KeyScript>(std::move(loaded));
 }
 
 // Where clx.dat lives. Without a per-user folder to be found the game still
@@ -270,14 +90,14 @@ coilix::DataFolder data_folder_of(const Options& options) {
         if (auto folder = coilix::user_data_folder(error)) {
             return coilix::DataFolder(std::move(*folder));
         }
-        std::cerr << "coilix: " << error << "; clx.dat stays in the current directory\n";
+        report(error + "; clx.dat stays in the current directory");
     }
     return {};
 }
 
 int run_headless(const Options& options, coilix::KeyScript script) {
     coilix::HeadlessOptions headless;
-    headless.epoch_s = options.epoch_s.value_or(script.epoch_s.value_or(0));
+    headless.epoch_s = coilix::game_epoch_s(options.epoch_s, script);
     headless.script = std::move(script);
     headless.shots = options.shots;
     headless.end_shot = options.end_shot;
@@ -287,16 +107,12 @@ int run_headless(const Options& options, coilix::KeyScript script) {
     std::string error;
     auto platform = coilix::HeadlessPlatform::open(std::move(headless), error);
     if (!platform) {
-        std::cerr << "coilix: " << error << "\n";
+        report(error);
         return EXIT_BAD_USAGE;
     }
-    auto game = std::make_unique<coilix::Game>(*platform);
-    const int status = coilix::run_program(*game);
-    if (!platform->finish(game->machine.graphics.frame)) {
-        std::cerr << "coilix: " << platform->write_error() << "\n";
-        return EXIT_FAILURE_STATUS;
-    }
-    return status;
+    return coilix::launch_game(*platform, [&](const coilix::FrameBuffer& final_frame) {
+        return platform->finish(final_frame) ? std::string() : platform->write_error();
+    });
 }
 
 // The settings file, then the command line over it. Bad lines of the file
@@ -309,16 +125,16 @@ std::optional<coilix::Settings> load_settings(const Options& options) {
     if (!path.empty()) {
         const coilix::SettingsFileResult result = coilix::read_settings_file(path, settings);
         for (const std::string& warning : result.warnings) {
-            std::cerr << "coilix: " << warning << "\n";
+            report(warning);
         }
         if (options.config_path && result.state != coilix::SettingsFileState::read) {
             if (result.state == coilix::SettingsFileState::missing) {
-                std::cerr << "coilix: " << path << ": no such file\n";
+                report(path + ": no such file");
             }
             return std::nullopt;
         }
     }
-    for (const SettingOption& option : options.settings) {
+    for (const coilix::SettingOption& option : options.settings) {
         coilix::apply_setting(settings, option.name, option.value);
     }
     return settings;
@@ -333,11 +149,11 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     coilix::WindowOptions window;
     window.settings = *settings;
     // A recording starts the clock where the replayed script did, else now.
-    const std::optional<std::int64_t> script_epoch_s = script ? script->epoch_s : std::nullopt;
-    window.epoch_s = options.epoch_s.value_or(
-        script_epoch_s.value_or(options.script_path || !options.record_path
-                                    ? 0
-                                    : static_cast<std::int64_t>(std::time(nullptr))));
+    const coilix::KeyScript no_script;
+    window.epoch_s = coilix::game_epoch_s(options.epoch_s, script ? *script : no_script,
+                                          options.script_path || !options.record_path
+                                              ? 0
+                                              : static_cast<std::int64_t>(std::time(nullptr)));
     if (options.script_path) {
         window.script = std::move(script);
     }
@@ -345,7 +161,7 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
         std::string error;
         window.recorder = coilix::KeyRecorder::open(*options.record_path, window.epoch_s, error);
         if (!window.recorder) {
-            std::cerr << "coilix: " << error << "\n";
+            report(error);
             return EXIT_BAD_USAGE;
         }
     }
@@ -369,34 +185,29 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
     auto platform = coilix::open_window_platform(window, error);
 #endif
     if (!platform) {
-        std::cerr << "coilix: " << error << "\n";
-        return 1;
+        report(error);
+        return coilix::EXIT_FAILURE_STATUS;
     }
-    auto game = std::make_unique<coilix::Game>(*platform);
-    const int status = coilix::run_program(*game);
     // The game has ended as for a closed window (a name being typed is
     // saved); that the window was taken away is still an error.
-    if (const std::string failure = platform->failure(); !failure.empty()) {
-        std::cerr << "coilix: " << failure << "\n";
-        return 1;
-    }
-    return status;
+    return coilix::launch_game(*platform,
+                               [&](const coilix::FrameBuffer&) { return platform->failure(); });
 #else
     (void)options;
     (void)script;
-    std::cerr << "coilix: this build has no window; use --headless\n";
-    return 1;
+    report("this build has no window; use --headless");
+    return coilix::EXIT_FAILURE_STATUS;
 #endif
 }
 
 int run(const std::vector<std::string>& arguments) {
-    Options options;
-    const std::string error = parse_options(arguments, options);
-    if (!error.empty()) {
-        std::cerr << "coilix: " << error << "\n";
+    auto parsed = coilix::parse_options(arguments);
+    if (const auto* error = std::get_if<coilix::OptionError>(&parsed)) {
+        report(error->message);
         print_usage(std::cerr);
         return EXIT_BAD_USAGE;
     }
+    const Options options = std::get<Options>(std::move(parsed));
     if (options.help) {
         print_usage(std::cout);
         return 0;
@@ -409,7 +220,8 @@ int run(const std::vector<std::string>& arguments) {
         std::cout << "coilix " << COILIX_VERSION << "\n";
         return 0;
     }
-    auto script = load_script(options.script_path);
+    auto script = options.script_path ? coilix::load_script_or_report(*options.script_path)
+                                      : coilix::KeyScript{};
     if (!script) {
         return EXIT_BAD_USAGE;
     }
@@ -426,9 +238,9 @@ int main(int argc, char** argv) {
     try {
         return run(coilix::program_arguments(argc, argv));
     } catch (const std::exception& error) {
-        std::cerr << "coilix: " << error.what() << "\n";
+        report(error.what());
     } catch (...) {
-        std::cerr << "coilix: unexpected failure\n";
+        report("unexpected failure");
     }
-    return EXIT_FAILURE_STATUS;
+    return coilix::EXIT_FAILURE_STATUS;
 }

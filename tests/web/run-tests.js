@@ -155,6 +155,29 @@ test('key scripts replay on the canvas pixel for pixel, with the native tone log
   }
 });
 
+test('a replay takes its clock from the script\'s epoch line, as the native runner does', async () => {
+  const script = scriptHeader('epoch_line.keys');
+  const dir = tempDir();
+  // Neither run is given an epoch: both must read the script's first line.
+  const native = {
+    shots: nativeShots(path.join(SCRIPTS_DIR, script.name), script.shots, dir,
+                       ['--max-ms', script.maxMs, '--tones', path.join(dir, 'tones.txt')]),
+    tones: fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8'),
+  };
+  const atZero = nativeShots(path.join(SCRIPTS_DIR, script.name), script.shots, tempDir(),
+                             ['--epoch', '0', '--max-ms', script.maxMs]);
+  assert.ok(script.shots.some((ms) => atZero[ms] !== native.shots[ms]),
+            'the epoch line changes the round');
+  const page = await freshPage();
+  const query = new URLSearchParams({
+    script: `/scripts/${script.name}`, shots: script.shots.join(','), 'max-ms': script.maxMs,
+  });
+  await page.goto(`${origin}/index.html?${query}`);
+  const web = await page.evaluate(() => CoilixHost.finished);
+  await page.browserContext().close();
+  assertSameRun(native, web, script);
+});
+
 // ---- The player's scores in the browser --------------------------------------
 // The page as a player opens it, once its title shows.
 async function openGame(page, query = '') {

@@ -5,6 +5,7 @@
 
 #include "platform/display/screen_file.h"
 #include "platform/os/files.h"
+#include "platform/os/xdg_folders.h"
 
 namespace coilix {
 
@@ -28,11 +29,8 @@ std::string time_stamp(std::time_t taken_at) {
 }  // namespace
 
 std::filesystem::path screenshot_folder(const char* xdg_pictures_dir, const DataFolder& data) {
-    if (xdg_pictures_dir != nullptr) {
-        const std::filesystem::path pictures(xdg_pictures_dir);
-        if (pictures.is_absolute()) {
-            return pictures;
-        }
+    if (const auto pictures = xdg_base_folder(xdg_pictures_dir)) {
+        return *pictures;
     }
     return data.is_current_directory() ? std::filesystem::path(".") : data.folder();
 }

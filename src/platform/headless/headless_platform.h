@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/pc_key_buffer.h"
 #include "platform/os/data_folder.h"
 #include "platform/platform.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/run_outputs.h"
+#include "platform/replay/virtual_clock.h"
 
 namespace coilix {
 
 struct ScreenShot {
     std::int64_t time_ms{0};
     std::string path{};
+    bool operator==(const ScreenShot&) const = default;
 };
 
 struct HeadlessOptions {
@@ -29,22 +31,22 @@ struct HeadlessOptions {
     DataFolder data_folder{};
 };
 
-// The backend without window, audio or real time: a virtual clock that only
-// waits move, keys from a script, screens and tones written to files.
+// The backend without window, audio or real time: the replay's virtual clock,
+// with the screens and tones written to files.
 class HeadlessPlatform final : public Platform {
   public:
     // Fails (empty, error set, naming the file and the reason) when a screen
     // file or the tone log cannot be written.
     static std::unique_ptr<HeadlessPlatform> open(HeadlessOptions options, std::string& error);
 
-    void present(const FrameBuffer& frame) override;
+    void present(const FrameBuffer& frame) override { clock_.present(frame); }
     bool wait_ms(int delay_ms) override;
     void tone_start(int freq_hz) override;
     void tone_stop() override;
     bool key_waiting() override;
     std::optional<KeyPress> read_key() override;
     // Only a recording of a window that was closed asks for the end.
-    bool quit_requested() const override { return closed_; }
+    bool quit_requested() const override { return clock_.closed(); }
     std::int64_t clock_seconds() override;
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override;
     FileWriteResult replace_file(const std::string& name,
@@ -57,32 +59,19 @@ class HeadlessPlatform final : public Platform {
     bool finish(const FrameBuffer& final_frame);
     const std::string& write_error() const { return write_error_; }
 
-    std::int64_t now_ms() const { return now_ms_; }
+    std::int64_t now_ms() const { return clock_.now_ms(); }
 
   private:
     explicit HeadlessPlatform(HeadlessOptions options);
 
-    // Moves the clock to end_ms, writing the shots of [now, end_ms) first.
-    void advance_to(std::int64_t end_ms);
-    void take_arrived_keys();
-    // A recorded window's closing is next: every key before it has come.
-    bool closing_next() const {
-        return options_.script.closed_ms && taken_keys_ >= options_.script.keys_before_closed;
-    }
     void log_tone(int freq_hz);
     void write_screen(const std::string& path, const FrameBuffer& frame);
+    // Keeps the first output that could not be written, and ends the run.
+    void note_write_error(std::string error);
 
     HeadlessOptions options_;
-    std::vector<ScreenShot> pending_shots_{};  // sorted by time
-    std::size_t next_shot_{0};
-    std::int64_t now_ms_{0};
-    const FrameBuffer* frame_{nullptr};
-    PcKeyBuffer buffer_{};
-    std::size_t taken_keys_{0};  // scripted keys that have come so far
-    // The recorded window has been closed: the game learnt it, as the window
-    // told it, at its first wait or its first keyboard read with no key.
-    bool closed_{false};
-    std::FILE* tones_{nullptr};
+    VirtualClock clock_;
+    std::unique_ptr<ToneLog> tone_log_{};
     std::string write_error_{};  // the first file that could not be written
 };
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -39,12 +38,5 @@ class DataFolder {
   private:
     std::filesystem::path folder_{};
 };
-
-// The per-user data folder by the XDG rules, on given values (null: the
-// variable is not set), without creating it: $XDG_DATA_HOME/coilix if that
-// variable holds an absolute path, else $HOME/.local/share/coilix. Empty,
-// with error set to why, when neither says where it is.
-std::optional<std::filesystem::path> user_data_folder_from(const char* xdg_data_home,
-                                                           const char* home, std::string& error);
 
 }  // namespace coilix

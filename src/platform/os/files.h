@@ -1,16 +1,15 @@
 #pragma once
 
-// The files of the machine the game runs on, named by UTF-8 paths. One
-// implementation for POSIX systems (files_posix.cpp) and one for Windows
-// (files_windows.cpp); the build takes the one for its system.
+// The game's own files, named by UTF-8 paths: read whole and replaced whole
+// so that no failure loses what was there. Written once (files.cpp) over the
+// system's calls (file_system.h).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <span>
 #include <string>
 
+#include "platform/os/file_system.h"
 #include "platform/platform.h"
 
 namespace coilix {
@@ -31,16 +30,5 @@ FileReadResult read_whole_file(const std::string& name, std::size_t max_bytes);
 // read, and anything that is not a regular file are left alone. When no file
 // can be made beside a writable target, the bytes are written over it in place.
 FileWriteResult replace_whole_file(const std::string& name, std::span<const std::uint8_t> bytes);
-
-// A path given as UTF-8 text (the command line, messages) as the system's
-// path type, and back. On POSIX systems the bytes pass unchanged; on Windows,
-// whose paths are UTF-16, they are converted, so that no letter is lost to
-// the local code page.
-std::filesystem::path path_from_utf8(const std::string& text);
-std::string utf8_of(const std::filesystem::path& path);
-
-// C's fopen for a UTF-8 path, always in binary mode: the bytes written are
-// the bytes on disk on every system (no CR LF, no end of file at 0x1A).
-std::FILE* open_file(const std::string& path, const char* mode);
 
 }  // namespace coilix

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/os/data_folder.h"
+#include "platform/os/xdg_folders.h"
 
 namespace coilix {
 
@@ -11,16 +11,7 @@ std::optional<std::filesystem::path> user_data_folder(std::string& error) {
 }
 
 std::string default_settings_path() {
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    // The base directory standard says a relative value is to be ignored.
-    if (config_home != nullptr && config_home[0] == '/') {
-        return std::string(config_home) + "/coilix/coilix.ini";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return std::string(home) + "/.config/coilix/coilix.ini";
-    }
-    return {};
+    return settings_path_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 std::string_view user_data_folder_usage() {

@@ -50,129 +50,127 @@ struct Setting {
     std::string (*text)(const Settings&){};
 };
 
-std::string yes_no(bool value) {
-    return value ? "yes" : "no";
+// The two words a switch's entry shows.
+enum class SwitchWords { yes_no, on_off };
+
+// A setting is a field of one group of Settings: Group and Field are member
+// pointers (&Settings::display, &DisplaySettings::scanlines).
+template <auto Group, auto Field, SwitchWords Words>
+Setting switch_setting(SettingInfo info) {
+    return {info,
+            [](Settings& s, std::string_view v) {
+                const auto value = switch_value(v);
+                (s.*Group).*Field = value.value_or((s.*Group).*Field);
+                return value.has_value();
+            },
+            [](const Settings& s) -> std::string {
+                const bool on = (s.*Group).*Field;
+                if (Words == SwitchWords::yes_no) {
+                    return on ? "yes" : "no";
+                }
+                return on ? "on" : "off";
+            }};
 }
-std::string on_off(bool value) {
-    return value ? "on" : "off";
+
+template <auto Group, auto Field, int Lowest, int Highest>
+Setting number_setting(SettingInfo info) {
+    return {info,
+            [](Settings& s, std::string_view v) {
+                const auto value = whole_number(v, Lowest, Highest);
+                (s.*Group).*Field = value.value_or((s.*Group).*Field);
+                return value.has_value();
+            },
+            [](const Settings& s) { return std::to_string((s.*Group).*Field); }};
 }
+
+template <typename Value>
+struct Choice {
+    std::string_view word{};
+    Value value{};
+};
+
+// A setting that takes one of a few words, spelt exactly as Words lists them.
+template <auto Group, auto Field, const auto& Words>
+Setting choice_setting(SettingInfo info) {
+    return {info,
+            [](Settings& s, std::string_view v) {
+                for (const auto& choice : Words) {
+                    if (choice.word == v) {
+                        (s.*Group).*Field = choice.value;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            [](const Settings& s) -> std::string {
+                for (const auto& choice : Words) {
+                    if (choice.value == (s.*Group).*Field) {
+                        return std::string(choice.word);
+                    }
+                }
+                return {};
+            }};
+}
+
+constexpr std::array<Choice<ScaleMode>, 3> SCALE_WORDS{{
+    {"sharp", ScaleMode::sharp},
+    {"integer", ScaleMode::integer},
+    {"smooth", ScaleMode::smooth},
+}};
+constexpr std::array<Choice<AspectMode>, 2> ASPECT_WORDS{{
+    {"4:3", AspectMode::four_to_three},
+    {"square", AspectMode::square},
+}};
+constexpr std::array<Choice<KeyRepeat>, 2> KEY_REPEAT_WORDS{{
+    {"pc", KeyRepeat::pc},
+    {"desktop", KeyRepeat::desktop},
+}};
+
+using enum SwitchWords;
+using D = DisplaySettings;
+using S = SoundSettings;
+using F = FocusSettings;
+using I = InputSettings;
 
 // Every setting, in the order the example file lists them.
 const std::array<Setting, 13> SETTINGS{{
-    {{"scale", "sharp | integer | smooth",
-      "sharp: crisp, even pixels; integer: whole multiples only, never blended, "
-      "black bars; smooth: soft"},
-     [](Settings& s, std::string_view v) {
-         if (v == "sharp" || v == "integer" || v == "smooth") {
-             s.display.scale = v == "sharp"     ? ScaleMode::sharp
-                               : v == "integer" ? ScaleMode::integer
-                                                : ScaleMode::smooth;
-             return true;
-         }
-         return false;
-     },
-     [](const Settings& s) -> std::string {
-         return s.display.scale == ScaleMode::sharp     ? "sharp"
-                : s.display.scale == ScaleMode::integer ? "integer"
-                                                        : "smooth";
-     }},
-    {{"aspect", "4:3 | square",
-      "4:3: the shape of the screen it was made for; square: square pixels, 8:5"},
-     [](Settings& s, std::string_view v) {
-         if (v == "4:3" || v == "square") {
-             s.display.aspect = v == "4:3" ? AspectMode::four_to_three : AspectMode::square;
-             return true;
-         }
-         return false;
-     },
-     [](const Settings& s) -> std::string {
-         return s.display.aspect == AspectMode::four_to_three ? "4:3" : "square";
-     }},
-    {{"scanlines", "off | on",
-      "a dark line between the screen's rows, when each is 3 or more pixels high"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.display.scanlines = value.value_or(s.display.scanlines);
-         return value.has_value();
-     },
-     [](const Settings& s) { return on_off(s.display.scanlines); }},
-    {{"fullscreen", "no | yes", "start in fullscreen (Alt+Enter or F11 toggles it)"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.display.fullscreen = value.value_or(s.display.fullscreen);
-         return value.has_value();
-     },
-     [](const Settings& s) { return yes_no(s.display.fullscreen); }},
-    {{"display", "0 to 63", "the monitor to open on, counted from 0"},
-     [](Settings& s, std::string_view v) {
-         const auto value = whole_number(v, 0, MOST_DISPLAY_INDEX);
-         s.display.display = value.value_or(s.display.display);
-         return value.has_value();
-     },
-     [](const Settings& s) { return std::to_string(s.display.display); }},
-    {{"volume", "0 to 100", "the speaker's loudness, in percent"},
-     [](Settings& s, std::string_view v) {
-         const auto value = whole_number(v, 0, MOST_VOLUME_PERCENT);
-         s.sound.volume_percent = value.value_or(s.sound.volume_percent);
-         return value.has_value();
-     },
-     [](const Settings& s) { return std::to_string(s.sound.volume_percent); }},
-    {{"speaker_filter", "on | off", "the small speaker's muffled sound; off: the bare square wave"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.sound.speaker_filter = value.value_or(s.sound.speaker_filter);
-         return value.has_value();
-     },
-     [](const Settings& s) { return on_off(s.sound.speaker_filter); }},
-    {{"audio_buffer_ms", "1 to 200", "the sound device's buffer; raise it if the sound crackles"},
-     [](Settings& s, std::string_view v) {
-         const auto value = whole_number(v, FEWEST_AUDIO_BUFFER_MS, MOST_AUDIO_BUFFER_MS);
-         s.sound.audio_buffer_ms = value.value_or(s.sound.audio_buffer_ms);
-         return value.has_value();
-     },
-     [](const Settings& s) { return std::to_string(s.sound.audio_buffer_ms); }},
-    {{"pause_when_inactive", "no | yes",
-      "freeze the game, as the Pause key does, while another window has the focus"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.focus.pause_when_inactive = value.value_or(s.focus.pause_when_inactive);
-         return value.has_value();
-     },
-     [](const Settings& s) { return yes_no(s.focus.pause_when_inactive); }},
-    {{"mute_when_inactive", "no | yes", "silence the speaker while another window has the focus"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.focus.mute_when_inactive = value.value_or(s.focus.mute_when_inactive);
-         return value.has_value();
-     },
-     [](const Settings& s) { return yes_no(s.focus.mute_when_inactive); }},
-    {{"remember_window", "yes | no", "open the window where and as it was left"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.focus.remember_window = value.value_or(s.focus.remember_window);
-         return value.has_value();
-     },
-     [](const Settings& s) { return yes_no(s.focus.remember_window); }},
-    {{"key_repeat", "pc | desktop",
-      "pc: a held key repeats as on the PC, 10.9 a second after half a second; "
-      "desktop: at the desktop's own rate"},
-     [](Settings& s, std::string_view v) {
-         if (v == "pc" || v == "desktop") {
-             s.input.key_repeat = v == "pc" ? KeyRepeat::pc : KeyRepeat::desktop;
-             return true;
-         }
-         return false;
-     },
-     [](const Settings& s) -> std::string {
-         return s.input.key_repeat == KeyRepeat::pc ? "pc" : "desktop";
-     }},
-    {{"gamepad", "yes | no", "play with a gamepad: d-pad or left stick, A, B, X, Y, shoulders"},
-     [](Settings& s, std::string_view v) {
-         const auto value = switch_value(v);
-         s.input.gamepad = value.value_or(s.input.gamepad);
-         return value.has_value();
-     },
-     [](const Settings& s) { return yes_no(s.input.gamepad); }},
+    choice_setting<&Settings::display, &D::scale, SCALE_WORDS>(
+        {"scale", "sharp | integer | smooth",
+         "sharp: crisp, even pixels; integer: whole multiples only, never blended, "
+         "black bars; smooth: soft"}),
+    choice_setting<&Settings::display, &D::aspect, ASPECT_WORDS>(
+        {"aspect", "4:3 | square",
+         "4:3: the shape of the screen it was made for; square: square pixels, 8:5"}),
+    switch_setting<&Settings::display, &D::scanlines, on_off>(
+        {"scanlines", "off | on",
+         "a dark line between the screen's rows, when each is 3 or more pixels high"}),
+    switch_setting<&Settings::display, &D::fullscreen, yes_no>(
+        {"fullscreen", "no | yes", "start in fullscreen (Alt+Enter or F11 toggles it)"}),
+    number_setting<&Settings::display, &D::display, 0, MOST_DISPLAY_INDEX>(
+        {"display", "0 to 63", "the monitor to open on, counted from 0"}),
+    number_setting<&Settings::sound, &S::volume_percent, 0, MOST_VOLUME_PERCENT>(
+        {"volume", "0 to 100", "the speaker's loudness, in percent"}),
+    switch_setting<&Settings::sound, &S::speaker_filter, on_off>(
+        {"speaker_filter", "on | off",
+         "the small speaker's muffled sound; off: the bare square wave"}),
+    number_setting<&Settings::sound, &S::audio_buffer_ms, FEWEST_AUDIO_BUFFER_MS,
+                   MOST_AUDIO_BUFFER_MS>(
+        {"audio_buffer_ms", "1 to 200",
+         "the sound device's buffer; raise it if the sound crackles"}),
+    switch_setting<&Settings::focus, &F::pause_when_inactive, yes_no>(
+        {"pause_when_inactive", "no | yes",
+         "freeze the game, as the Pause key does, while another window has the focus"}),
+    switch_setting<&Settings::focus, &F::mute_when_inactive, yes_no>(
+        {"mute_when_inactive", "no | yes",
+         "silence the speaker while another window has the focus"}),
+    switch_setting<&Settings::focus, &F::remember_window, yes_no>(
+        {"remember_window", "yes | no", "open the window where and as it was left"}),
+    choice_setting<&Settings::input, &I::key_repeat, KEY_REPEAT_WORDS>(
+        {"key_repeat", "pc | desktop",
+         "pc: a held key repeats as on the PC, 10.9 a second after half a second; "
+         "desktop: at the desktop's own rate"}),
+    switch_setting<&Settings::input, &I::gamepad, yes_no>(
+        {"gamepad", "yes | no", "play with a gamepad: d-pad or left stick, A, B, X, Y, shoulders"}),
 }};
 
 const std::array<SettingInfo, SETTINGS.size()> INFOS = [] {

@@ -1,13 +1,11 @@
 #include "platform/web/web_platform.h"
 
 #include <algorithm>
-#include <cmath>
-#include <ctime>
-#include <limits>
+#include <utility>
 
 #include "platform/keyboard/hid_keyboard.h"
 #include "platform/keyboard/key_input.h"
-#include "platform/realtime/game_timeline.h"
+#include "platform/realtime/live_play.h"
 #include "platform/web/files.h"
 #include "platform/web/host.h"
 #include "platform/web/screen.h"
@@ -25,10 +23,10 @@ constexpr double MAX_OWED_MS = 20.0;
 // How long a wait for a key sleeps before it looks at the page's size again.
 constexpr double KEY_WAIT_SLICE_MS = 250.0;
 
-class WebPlatform final : public Platform {
+class WebPlatform final : public Platform, private LiveDevice {
   public:
     explicit WebPlatform(WebOptions options)
-        : script_(std::move(options.script)), epoch_s_(options.epoch_s) {
+        : live_(*this, {std::move(options.script), options.epoch_s, {}, KeyRepeat::pc, false}) {
         screen_.follow_viewport();
     }
 
@@ -46,88 +44,34 @@ class WebPlatform final : public Platform {
         const double owed_ms =
             follows_a_wait ? std::clamp(last_wake_ms_ - last_deadline_ms_, 0.0, MAX_OWED_MS) : 0.0;
         double deadline_ms = start_ms + std::max(delay_ms, 0) - owed_ms;
-        const double end_ms = game_ms_ + std::max(delay_ms, 0);
-        timeline_.begin_wait(start_ms, game_ms_, end_ms);
+        live_.begin_wait(start_ms, delay_ms);
         do {
             web::sleep_until(deadline_ms, true);
             take_host_keys();
-            const double held_before_ms = timeline_.held_ms(web::now_ms());
-            hold_while_paused();
-            deadline_ms += timeline_.held_ms(web::now_ms()) - held_before_ms;
+            deadline_ms += live_.hold();
         } while (web::now_ms() < deadline_ms);
-        timeline_.end_wait();
         last_deadline_ms_ = deadline_ms;
         last_wake_ms_ = web::now_ms();
         web::note_wait_end();
         screen_.follow_viewport();
-        game_ms_ = end_ms;
-        take_keys();
+        live_.end_wait(true);
         return true;
     }
 
-    void tone_start(int freq_hz) override {
-        sounding_hz_ = freq_hz;
-        web::speaker_tone(freq_hz, game_ms_);
-    }
-    void tone_stop() override {
-        sounding_hz_ = 0;
-        web::speaker_tone(0, game_ms_);
-    }
+    void tone_start(int freq_hz) override { live_.tone(freq_hz); }
+    void tone_stop() override { live_.tone(0); }
 
     bool key_waiting() override {
         take_host_keys();
-        take_keys();
-        return !input_.empty();
+        return live_.key_waiting();
     }
 
-    std::optional<KeyPress> read_key() override {
-        const double start_ms = web::now_ms();
-        const double start_game_ms = game_ms_;
-        take_host_keys();
-        take_keys();
-        bool waited_for_keyboard = false;
-        timeline_.begin_wait(start_ms, start_game_ms, std::numeric_limits<double>::max());
-        while (input_.empty()) {
-            const double now_ms = web::now_ms();
-            if (script_ && !script_->keys.empty()) {
-                const auto next_ms = static_cast<double>(script_->keys.front().time_ms);
-                web::sleep_until(timeline_.real_ms_at(next_ms, now_ms), true);
-                take_host_keys();
-                hold_while_paused();
-                if (timeline_.game_ms_at(web::now_ms(), game_ms_) >= next_ms) {
-                    game_ms_ = std::max(game_ms_, next_ms);
-                }
-            } else {
-                waited_for_keyboard = true;
-                // A held key repeats while the game waits for a key: wake for it.
-                double deadline_ms = now_ms + KEY_WAIT_SLICE_MS;
-                if (const std::optional<double> repeat_ms = input_.next_repeat_ms()) {
-                    deadline_ms = std::min(deadline_ms, timeline_.real_ms_at(*repeat_ms, now_ms));
-                }
-                web::sleep_until(deadline_ms, true);
-                take_host_keys();
-                hold_while_paused();
-                input_.advance_to(game_now_ms());
-            }
-            screen_.follow_viewport();
-            take_keys();
-        }
-        if (waited_for_keyboard) {
-            game_ms_ = std::max(game_ms_, game_now_ms());
-        }
-        timeline_.end_wait();
-        return input_.pop();
-    }
+    std::optional<KeyPress> read_key() override { return live_.read_key(); }
 
     // A page is left by closing it; the game never has to end early.
     bool quit_requested() const override { return false; }
 
-    std::int64_t clock_seconds() override {
-        if (script_) {
-            return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
-        }
-        return static_cast<std::int64_t>(std::time(nullptr));
-    }
+    std::int64_t clock_seconds() override { return live_.clock_seconds(); }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
         return read_saved_file(name, max_bytes);
@@ -139,24 +83,37 @@ class WebPlatform final : public Platform {
     }
 
   private:
-    // The real keyboard counts once the replay has handed over all its keys.
-    bool real_keyboard() const { return !script_ || script_->keys.empty(); }
-
-    double game_now_ms() const { return timeline_.game_ms_at(web::now_ms(), game_ms_); }
-
-    // Brings the keyboard up to the game's time: the held key's repeats due
-    // by now and the scripted keys, which enter once the game's time reaches
-    // theirs (one that finds the buffer full is lost, like a real one).
-    void take_keys() {
-        input_.advance_to(game_ms_);
-        if (script_) {
-            while (!script_->keys.empty() &&
-                   static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
-                input_.enter(script_->keys.front().key);
-                script_->keys.pop_front();
-            }
-        }
+    // The live play's view of the page.
+    double real_ms() const override { return web::now_ms(); }
+    void sound(int freq_hz, double game_ms) override { web::speaker_tone(freq_hz, game_ms); }
+    void take_events() override { take_host_keys(); }
+    // The Pause key holds the game until the next key press, while the page
+    // still follows its size and F11.
+    bool held() const override { return live_.input().paused(); }
+    void wait_while_held() override {
+        web::sleep_until(web::now_ms() + KEY_WAIT_SLICE_MS, true);
+        screen_.follow_viewport();
+        take_host_keys();
     }
+    bool sleep_until(double until_ms) override {
+        web::sleep_until(until_ms, true);
+        take_host_keys();
+        live_.hold();
+        screen_.follow_viewport();
+        return true;
+    }
+    void wait_for_keyboard() override {
+        // A held key repeats while the game waits for a key: wake for it.
+        double deadline_ms = web::now_ms() + KEY_WAIT_SLICE_MS;
+        if (const std::optional<double> repeat_ms = live_.input().next_repeat_ms()) {
+            deadline_ms = std::min(deadline_ms, live_.real_ms_at(*repeat_ms));
+        }
+        web::sleep_until(deadline_ms, true);
+        take_host_keys();
+        live_.hold();
+        screen_.follow_viewport();
+    }
+    bool quit() const override { return false; }
 
     // The page's key events, each at the game time of the moment it
     // happened. That moment is the event's own timeStamp, not when the game
@@ -165,7 +122,8 @@ class WebPlatform final : public Platform {
     // tens of milliseconds late, by different amounts for a press and its
     // release, which would move the first repeat and the end of the held key.
     void take_host_keys() {
-        const bool was_paused = input_.paused();
+        KeyInput& input = live_.input();
+        const bool was_paused = input.paused();
         HidKeyEvent event;
         double at_ms = 0.0;
         while (web::next_key(event, at_ms)) {
@@ -175,48 +133,21 @@ class WebPlatform final : public Platform {
                 }
                 continue;
             }
-            if (real_keyboard()) {
-                type_key_event(event, input_, timeline_.game_ms_at(at_ms, game_ms_));
+            if (live_.real_keyboard()) {
+                type_key_event(event, input, live_.game_ms_at(at_ms));
             } else {
-                replay_key_event(event, input_);
+                replay_key_event(event, input);
             }
         }
-        if (input_.paused() != was_paused) {
-            web::show_paused(input_.paused());
-        }
-    }
-
-    // The Pause key holds the game until the next key press: no game time
-    // passes and the speaker is silent, while the page still follows its
-    // size and F11.
-    void hold_while_paused() {
-        if (!input_.paused()) {
-            return;
-        }
-        timeline_.begin_hold(web::now_ms());
-        if (sounding_hz_ != 0) {
-            web::speaker_tone(0, game_ms_);
-        }
-        while (input_.paused()) {
-            web::sleep_until(web::now_ms() + KEY_WAIT_SLICE_MS, true);
-            screen_.follow_viewport();
-            take_host_keys();
-        }
-        timeline_.end_hold(web::now_ms());
-        if (sounding_hz_ != 0) {
-            web::speaker_tone(sounding_hz_, game_ms_);
+        if (input.paused() != was_paused) {
+            web::show_paused(input.paused());
         }
     }
 
     WebScreen screen_{};
-    KeyInput input_{};
-    GameTimeline timeline_{};
-    std::optional<KeyScript> script_{};
-    std::int64_t epoch_s_{0};
-    int sounding_hz_{0};   // the tone the game has on, 0 for none
-    double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     double last_deadline_ms_{0.0};
     double last_wake_ms_{-1e9};
+    LivePlay live_;  // last: it holds a reference to this page
 };
 
 }  // namespace

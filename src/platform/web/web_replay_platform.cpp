@@ -1,8 +1,9 @@
-#include <algorithm>
-#include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "platform/headless/headless_platform.h"
+#include "platform/replay/run_outputs.h"
+#include "platform/replay/virtual_clock.h"
 #include "platform/web/files.h"
 #include "platform/web/host.h"
 #include "platform/web/screen.h"
@@ -24,13 +25,25 @@ constexpr double YIELD_EVERY_MS = 50.0;
 // for its size.
 class ReplayPlatform final : public Platform, public WebReplay {
   public:
-    ReplayPlatform(std::unique_ptr<HeadlessPlatform> clock, WebReplayOptions options)
-        : clock_(std::move(clock)),
-          shots_(options.shot_times_ms.begin(), options.shot_times_ms.end()),
-          tone_log_path_(options.tone_log_path) {
-        std::sort(shots_.begin(), shots_.end());
+    explicit ReplayPlatform(WebReplayOptions options)
+        : shot_times_ms_(std::move(options.shot_times_ms)),
+          clock_(std::move(options.script), options.max_ms, shot_times_ms_,
+                 [this](std::size_t shot, const FrameBuffer&) {
+                     // The canvas shows the screen the shot is of.
+                     web::take_shot(shot_times_ms_[shot]);
+                 }),
+          epoch_s_(options.epoch_s),
+          tone_log_path_(std::move(options.tone_log_path)) {
         screen_.follow_viewport();
         last_yield_ms_ = web::now_ms();
+    }
+
+    bool open_tone_log(std::string& error) {
+        if (tone_log_path_.empty()) {
+            return true;
+        }
+        tone_log_ = ToneLog::open(tone_log_path_, error);
+        return tone_log_ != nullptr;
     }
 
     Platform& platform() override { return *this; }
@@ -41,50 +54,44 @@ class ReplayPlatform final : public Platform, public WebReplay {
         }
         finished_ = true;
         screen_.show(final_frame);
-        while (!shots_.empty()) {
-            web::take_shot(shots_.front());
-            shots_.pop_front();
+        clock_.finish(final_frame);
+        if (tone_log_) {
+            tone_log_->close();
         }
-        clock_->finish(final_frame);
     }
 
     void present(const FrameBuffer& frame) override {
-        presented_ = &frame;
         screen_.show(frame);
-        clock_->present(frame);
+        clock_.present(frame);
     }
 
     bool wait_ms(int delay_ms) override {
-        const std::int64_t start_ms = clock_->now_ms();
-        if (!clock_->wait_ms(delay_ms)) {
+        if (!clock_.wait_ms(delay_ms)) {
             end_run();
         }
-        shoot_until(start_ms, clock_->now_ms());
         give_browser_its_turn();
         return true;
     }
 
-    void tone_start(int freq_hz) override { clock_->tone_start(freq_hz); }
-    void tone_stop() override { clock_->tone_stop(); }
+    void tone_start(int freq_hz) override { log_tone(freq_hz); }
+    void tone_stop() override { log_tone(0); }
 
-    bool key_waiting() override { return clock_->key_waiting(); }
+    bool key_waiting() override { return clock_.key_waiting(); }
 
     std::optional<KeyPress> read_key() override {
-        const std::int64_t start_ms = clock_->now_ms();
-        const bool will_wait = !clock_->key_waiting();
-        std::optional<KeyPress> key = clock_->read_key();
+        const bool will_wait = !clock_.key_waiting();
+        std::optional<KeyPress> key = clock_.read_key();
         if (!key) {
             end_run();
         }
         if (will_wait) {
-            shoot_until(start_ms, clock_->now_ms());
             give_browser_its_turn();
         }
         return key;
     }
 
     bool quit_requested() const override { return false; }
-    std::int64_t clock_seconds() override { return clock_->clock_seconds(); }
+    std::int64_t clock_seconds() override { return clock_.clock_seconds(epoch_s_); }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
         return read_saved_file(name, max_bytes);
@@ -95,22 +102,18 @@ class ReplayPlatform final : public Platform, public WebReplay {
     }
 
   private:
-    // As the headless runner ends: status 0, the screen as it stands.
-    void end_run() {
-        finish(presented_ != nullptr ? *presented_ : FrameBuffer{});
-        web::run_finished(0, tone_log_path_.c_str());
-        web::sleep_forever();
+    void log_tone(int freq_hz) {
+        if (tone_log_ && !tone_log_->log(clock_.now_ms(), freq_hz).empty()) {
+            clock_.stop();  // as the headless runner stops
+        }
     }
 
-    // The shots of [start_ms, end_ms): the canvas shows the screen of the
-    // wait that covered them.
-    void shoot_until(std::int64_t start_ms, std::int64_t end_ms) {
-        while (!shots_.empty() && shots_.front() < end_ms) {
-            if (shots_.front() >= start_ms && presented_ != nullptr) {
-                web::take_shot(shots_.front());
-            }
-            shots_.pop_front();
-        }
+    // As the headless runner ends: status 0, the screen as it stands.
+    void end_run() {
+        const FrameBuffer* presented = clock_.presented();
+        finish(presented != nullptr ? *presented : FrameBuffer{});
+        web::run_finished(0, tone_log_path_.c_str());
+        web::sleep_forever();
     }
 
     void give_browser_its_turn() {
@@ -120,11 +123,12 @@ class ReplayPlatform final : public Platform, public WebReplay {
         }
     }
 
-    std::unique_ptr<HeadlessPlatform> clock_;
-    WebScreen screen_{};
-    std::deque<std::int64_t> shots_;
+    std::vector<std::int64_t> shot_times_ms_;
+    VirtualClock clock_;
+    std::int64_t epoch_s_{0};
     std::string tone_log_path_;
-    const FrameBuffer* presented_{nullptr};
+    std::unique_ptr<ToneLog> tone_log_{};
+    WebScreen screen_{};
     bool finished_{false};
     double last_yield_ms_{0.0};
 };
@@ -132,18 +136,11 @@ class ReplayPlatform final : public Platform, public WebReplay {
 }  // namespace
 
 std::unique_ptr<WebReplay> open_web_replay(WebReplayOptions options, std::string& error) {
-    HeadlessOptions headless;
-    headless.script = options.script;
-    headless.epoch_s = options.epoch_s;
-    headless.max_ms = options.max_ms;
-    if (!options.tone_log_path.empty()) {
-        headless.tones_path = options.tone_log_path;
-    }
-    auto clock = HeadlessPlatform::open(std::move(headless), error);
-    if (!clock) {
+    auto replay = std::make_unique<ReplayPlatform>(std::move(options));
+    if (!replay->open_tone_log(error)) {
         return nullptr;
     }
-    return std::make_unique<ReplayPlatform>(std::move(clock), std::move(options));
+    return replay;
 }
 
 }  // namespace coilix

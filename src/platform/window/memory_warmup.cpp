@@ -1,11 +1,8 @@
 #include "platform/window/memory_warmup.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
-#include <cstdint>
 #include <system_error>
+
+#include "platform/os/memory.h"
 
 namespace coilix {
 
@@ -16,20 +13,10 @@ namespace {
 constexpr std::size_t PAGE_BYTES = 4096;
 
 void warm(unsigned char* memory, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // One call maps all the pages that fit wholly in the range, at a fraction
-    // of a fault each; a kernel without it (before 5.14) says so and the
-    // touches below do it all.
-    const auto first = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t aligned = (first + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
-    const std::uintptr_t end = (first + bytes) / PAGE_BYTES * PAGE_BYTES;
-    if (end > aligned) {
-        ::madvise(reinterpret_cast<void*>(aligned), end - aligned, MADV_POPULATE_WRITE);
-    }
-#endif
+    map_pages_for_writing(memory, bytes, PAGE_BYTES);
     // A write to each page, of what is there, leaves the page ready for the
-    // drawing thread (on a virtual machine the call above may leave part of
-    // that work to the first touch) and the contents as they were.
+    // drawing thread (on a virtual machine the system may leave part of that
+    // work to the first touch) and the contents as they were.
     volatile unsigned char* const bytes_of = memory;
     for (std::size_t offset = 0; offset < bytes; offset += PAGE_BYTES) {
         bytes_of[offset] = bytes_of[offset];

@@ -1,10 +1,12 @@
 #include "platform/window/sdl_window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "platform/window/sdl_window_icon.h"
+#include "platform/display/window_icon.h"
 #include "platform/window/x11/display_connection.h"
 
 namespace coilix {
@@ -66,6 +68,35 @@ WindowSize largest_window_size_now() {
     return largest_window_size(displays);
 }
 
+// The 16 x 16 picture blown up four times with square pixels: window managers
+// scale the icon to what they show, and scaling down a sharp 64 x 64 picture
+// looks better than scaling up a 16 x 16 one.
+constexpr int ICON_SCALE = 4;
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// Gives the window the program's own icon, so that task bars and window
+// switchers show the snake's face rather than a generic picture. A window
+// manager that takes no icon leaves the window as it was.
+void set_window_icon(SDL_Window* window) {
+    const std::unique_ptr<SDL_Surface, SurfaceFree> surface(SDL_CreateRGBSurfaceWithFormat(
+        0, ICON_SIZE * ICON_SCALE, ICON_SIZE * ICON_SCALE, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) {
+        return;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Rgb& rgb = PALETTE[icon_colour(x / ICON_SCALE, y / ICON_SCALE)];
+            row[x] = SDL_MapRGBA(surface->format, rgb.r, rgb.g, rgb.b, SDL_ALPHA_OPAQUE);
+        }
+    }
+    SDL_SetWindowIcon(window, surface.get());
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
@@ -123,10 +154,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const DisplaySettings& settings,
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, const DisplaySettings& settings)
-    : window_(window), settings_(settings), fullscreen_(window) {
-    first_changed_column_.fill(FrameBuffer::width);
-    end_changed_column_.fill(0);
-}
+    : window_(window), settings_(settings), fullscreen_(window) {}
 
 SdlWindow::~SdlWindow() {
     pixels_warmup_.finish();
@@ -285,27 +313,14 @@ void SdlWindow::take(const FrameBuffer& frame) {
     int first_changed = FrameBuffer::height;
     int last_changed = -1;
     for (int y = 0; y < FrameBuffer::height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
-        const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        const auto to = shown_.pixels.begin() + static_cast<std::ptrdiff_t>(row);
-        // Most rows are as they were: one wide compare says so.
-        if (std::memcmp(&*from, &*to, FrameBuffer::width) == 0) {
+        if (!changed_rows_.take_row(frame, shown_, y)) {
             continue;
         }
-        const auto first = std::mismatch(from, from + FrameBuffer::width, to);
-        const auto last = std::mismatch(std::make_reverse_iterator(from + FrameBuffer::width),
-                                        std::make_reverse_iterator(first.first),
-                                        std::make_reverse_iterator(to + FrameBuffer::width));
-        const auto first_x = static_cast<int>(first.first - from);
-        const auto end_x = static_cast<int>(last.first.base() - from);
-        std::copy(first.first, last.first.base(), first.second);
-        const auto index = static_cast<std::size_t>(y);
-        first_changed_column_[index] = std::min(first_changed_column_[index], first_x);
-        end_changed_column_[index] = std::max(end_changed_column_[index], end_x);
-        any_row_changed_ = true;
         first_changed = std::min(first_changed, y);
         last_changed = y;
         if (renderer_ != nullptr) {
+            const std::size_t row = static_cast<std::size_t>(y) * FrameBuffer::width;
+            const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(row);
             std::transform(from, from + FrameBuffer::width,
                            pixels_.begin() + static_cast<std::ptrdiff_t>(row),
                            [this](std::uint8_t colour) { return palette_[colour & 3u]; });
@@ -313,51 +328,6 @@ void SdlWindow::take(const FrameBuffer& frame) {
     }
     if (renderer_ != nullptr && last_changed >= 0) {
         upload_rows(first_changed, last_changed + 1);
-    }
-}
-
-// The changed rows in runs, near runs joined: one band costs less than two
-// that almost touch. Drawing into the window's pixels, a run covers only the
-// columns that changed, and rows far apart across join no run; a renderer
-// shrinks whole-width bands.
-SdlWindow::RowRuns SdlWindow::changed_runs() const {
-    constexpr int JOIN_GAP_ROWS = 8;
-    constexpr int JOIN_GAP_COLUMNS = 16;
-    const bool by_columns = renderer_ == nullptr;
-    RowRuns runs;
-    for (int y = 0; y < FrameBuffer::height; ++y) {
-        const auto index = static_cast<std::size_t>(y);
-        if (!row_changed(index)) {
-            continue;
-        }
-        const int first_x = by_columns ? first_changed_column_[index] : 0;
-        const int end_x = by_columns ? end_changed_column_[index] : FrameBuffer::width;
-        const auto joins = [&](const RowRun& run) {
-            return y - run.end_row <= JOIN_GAP_ROWS &&
-                   first_x <= run.end_column + JOIN_GAP_COLUMNS &&
-                   end_x + JOIN_GAP_COLUMNS >= run.first_column;
-        };
-        const auto run = std::find_if(runs.rbegin(), runs.rend(), joins);
-        if (run != runs.rend()) {
-            run->end_row = y + 1;
-            run->first_column = std::min(run->first_column, first_x);
-            run->end_column = std::max(run->end_column, end_x);
-        } else {
-            runs.push_back(RowRun{y, y + 1, first_x, end_x});
-        }
-    }
-    return runs;
-}
-
-bool SdlWindow::row_changed(std::size_t row) const {
-    return first_changed_column_[row] < end_changed_column_[row];
-}
-
-void SdlWindow::forget_changes(const RowRun& run) {
-    for (int y = run.first_row; y < run.end_row; ++y) {
-        const auto index = static_cast<std::size_t>(y);
-        first_changed_column_[index] = FrameBuffer::width;
-        end_changed_column_[index] = 0;
     }
 }
 
@@ -440,26 +410,21 @@ void SdlWindow::draw_to_window_pixels(Clock::time_point deadline) {
         darken_scanlines(pixels, pitch_pixels, rect);
         // A window that could not take them is drawn again whole next time.
         whole_window_due_ = SDL_UpdateWindowSurface(window_) != 0;
-        forget_changes(RowRun{0, FrameBuffer::height});
-        any_row_changed_ = false;
+        changed_rows_.forget_all();
         return;
     }
     update_rects_.clear();
-    for (const RowRun& run : changed_runs()) {
+    for (const RowRun& run : changed_rows_.runs(true)) {
         if (!update_rects_.empty() && Clock::now() >= deadline) {
             break;  // the rest follows in the next wait: the tick ends on time
         }
         const PixelRect rect = scaler_.draw(shown_, run.first_row, run.end_row, run.first_column,
                                             run.end_column, pixels, pitch_pixels);
         darken_scanlines(pixels, pitch_pixels, rect);
-        forget_changes(run);
+        changed_rows_.forget(run);
         if (rect.w > 0 && rect.h > 0) {
             update_rects_.push_back(SDL_Rect{rect.x, rect.y, rect.w, rect.h});
         }
-    }
-    any_row_changed_ = false;
-    for (int y = 0; y < FrameBuffer::height; ++y) {
-        any_row_changed_ = any_row_changed_ || row_changed(static_cast<std::size_t>(y));
     }
     if (!update_rects_.empty()) {
         whole_window_due_ =
@@ -504,15 +469,15 @@ void SdlWindow::draw_with_renderer() {
         make_scaled_texture(geometry_.scale_factor);
         whole_window_due_ = true;
     }
-    const RowRuns runs = changed_runs();
+    // A renderer shrinks whole-width bands.
+    const RowRuns runs = changed_rows_.runs(false);
     scale_rows(runs);
     const bool only_bands = keeps_window_pixels_ && !whole_window_due_;
     if (!(only_bands && draw_bands(runs)) && (whole_window_due_ || !runs.empty())) {
         draw_whole();
     }
     whole_window_due_ = false;
-    any_row_changed_ = false;
-    forget_changes(RowRun{0, FrameBuffer::height});
+    changed_rows_.forget_all();
 }
 
 // Shrinks and presents only the bands of rows that changed. False when that

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/changed_rows.h"
 #include "platform/display/picture_scaler.h"
 #include "platform/display/screen_geometry.h"
 #include "platform/frame_buffer.h"
@@ -45,7 +46,7 @@ class SdlWindow {
     // invalidate(). The window shows with its first screen already drawn.
     void draw(Clock::time_point deadline = Clock::time_point::max());
     // True while changes wait for a draw().
-    bool draw_due() const { return whole_window_due_ || any_row_changed_; }
+    bool draw_due() const { return whole_window_due_ || changed_rows_.any(); }
     // The window's contents are lost or its size changed: redraw it all.
     void invalidate() { whole_window_due_ = true; }
     // The renderer lost its render targets, or all its textures.
@@ -82,19 +83,8 @@ class SdlWindow {
     // while it is too large to draw.
     bool shrink_if_oversized();
     bool make_scaled_texture(int factor);
-    struct RowRun {
-        int first_row{0};
-        int end_row{0};
-        int first_column{0};
-        int end_column{FrameBuffer::width};
-    };
-    using RowRuns = std::vector<RowRun>;
-
     void upload_rows(int first_row, int end_row);
     void scale_rows(const RowRuns& runs);
-    RowRuns changed_runs() const;
-    bool row_changed(std::size_t row) const;
-    void forget_changes(const RowRun& run);
     void draw_to_window_pixels(Clock::time_point deadline);
     void draw_with_renderer();
     void darken_scanlines(std::uint32_t* pixels, int pitch_pixels, const PixelRect& rect) const;
@@ -123,11 +113,8 @@ class SdlWindow {
     bool keeps_window_pixels_{false};
     bool whole_window_due_{true};
     bool shown_on_screen_{false};
-    bool any_row_changed_{false};
-    // The columns of each screen row changed since the last draw(), not yet
-    // blown up / shown; none (first = width, end = 0) in a row as it was.
-    std::array<int, FrameBuffer::height> first_changed_column_{};
-    std::array<int, FrameBuffer::height> end_changed_column_{};
+    // The rows changed since the last draw(), not yet blown up / shown.
+    ChangedRows changed_rows_{};
     PictureScaler scaler_{};
     // The window's new pixels, mapped on a second thread while the game makes
     // its first screen; finished before anything touches them.

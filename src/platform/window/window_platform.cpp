@@ -22,12 +22,13 @@
 #include "platform/display/screenshot_file.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/process.h"
-#include "platform/realtime/game_timeline.h"
+#include "platform/realtime/live_play.h"
 #include "platform/window/sdl_gamepads.h"
 #include "platform/window/sdl_keyboard.h"
 #include "platform/window/sdl_speaker.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_state.h"
+#include "platform/window/window_state_file.h"
 #include "platform/window/x11/display_wait.h"
 #include "platform/window/x11/monotonic_timespec.h"
 
@@ -53,11 +54,9 @@ constexpr auto MAX_CATCH_UP = std::chrono::milliseconds(4);
 // Mappings for gamepads SDL does not know, in SDL's own format, that the
 // player may put beside clx.dat.
 constexpr char GAMEPAD_MAPPINGS_FILE[] = "gamecontrollerdb.txt";
-// The window-state file is a few short lines; anything longer is not ours.
-constexpr std::size_t MOST_WINDOW_STATE_BYTES = 4096;
 
 // The steady clock in the milliseconds the game's timeline counts in.
-double real_ms(Clock::time_point at) {
+double steady_ms(Clock::time_point at) {
     return Millis(at.time_since_epoch()).count();
 }
 
@@ -83,7 +82,7 @@ bool uncovers_or_resizes(const SDL_WindowEvent& event) {
 
 // Sleeps until the steady clock reaches deadline, in one call where the
 // kernel can (steady_clock is CLOCK_MONOTONIC there).
-void sleep_until(Clock::time_point deadline) {
+void sleep_to(Clock::time_point deadline) {
 #ifdef __linux__
     const timespec until = monotonic_timespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
@@ -101,7 +100,7 @@ struct SdlLibrary {
     SdlLibrary& operator=(const SdlLibrary&) = delete;
 };
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public Platform, private LiveDevice {
   public:
     WindowPlatform(std::unique_ptr<SdlLibrary> library, std::unique_ptr<SdlWindow> window,
                    const WindowOptions& options)
@@ -109,17 +108,17 @@ class WindowPlatform final : public Platform {
           window_(std::move(window)),
           display_wait_(DisplayWait::open(window_->sdl_window())),
           gamepads_wanted_(options.settings.input.gamepad),
-          script_(options.script),
-          epoch_s_(options.epoch_s),
-          recorder_(options.recorder),
           data_folder_(options.data_folder),
           window_state_folder_(options.window_state_folder),
           focus_(options.settings.focus),
           sound_(options.settings.sound),
-          input_(options.settings.input.key_repeat) {}
+          live_(*this, {options.script, options.epoch_s, options.recorder,
+                        options.settings.input.key_repeat}) {}
 
     ~WindowPlatform() override {
-        keep_window_state();
+        if (window_state_folder_) {
+            keep_window_state(*window_state_folder_, window_->state());
+        }
         if (window_->display_lost()) {
             // Closing a window waits for the display's answer, which never
             // comes from a display that is gone: SDL would spin for good.
@@ -153,15 +152,14 @@ class WindowPlatform final : public Platform {
         }
         const Clock::time_point deadline = start + delay;
         if (quit_) {
-            note_closing();
+            live_.note_closing();
             return false;
         }
-        const double end_ms = game_ms_ + static_cast<double>(std::max(delay_ms, 0));
-        timeline_.begin_wait(real_ms(start), game_ms_, end_ms);
+        live_.begin_wait(steady_ms(start), delay_ms);
         const bool waited = wait_until(deadline);
-        timeline_.end_wait();
         if (!waited) {
-            note_closing();
+            live_.end_wait(false);
+            live_.note_closing();
             return false;
         }
         last_deadline_ = deadline;
@@ -169,19 +167,12 @@ class WindowPlatform final : public Platform {
         on_schedule_ = true;
         // Keys that came during the wait are seen first now, so that is their
         // time, in the recording as in a replay of it.
-        game_ms_ = end_ms;
-        take_keys();
+        live_.end_wait(true);
         return true;
     }
 
-    void tone_start(int freq_hz) override {
-        sounding_hz_ = freq_hz;
-        speaker().start_tone(freq_hz, game_ms_);
-    }
-    void tone_stop() override {
-        sounding_hz_ = 0;
-        speaker().stop_tone(game_ms_);
-    }
+    void tone_start(int freq_hz) override { live_.tone(freq_hz); }
+    void tone_stop() override { live_.tone(0); }
 
     bool key_waiting() override {
         // Right after a wait that took the display's events up to its end,
@@ -190,51 +181,15 @@ class WindowPlatform final : public Platform {
         if (!std::exchange(events_current_, false)) {
             handle_pending_events();
         }
-        take_keys();
         // A closed window is learnt at the next wait or read, where a replay
         // of the recording learns it too.
-        return !input_.empty();
+        return live_.key_waiting();
     }
 
     std::optional<KeyPress> read_key() override {
         events_current_ = false;
         on_schedule_ = false;  // the ticks after a key wait keep a schedule of their own
-        const Clock::time_point start = Clock::now();
-        const double start_game_ms = game_ms_;
-        handle_pending_events();
-        take_keys();
-        bool waited_for_keyboard = false;
-        timeline_.begin_wait(real_ms(start), start_game_ms, std::numeric_limits<double>::max());
-        while (!quit_ && input_.empty()) {
-            if (script_ && !script_->keys.empty()) {
-                const double next_ms = static_cast<double>(script_->keys.front().time_ms);
-                const Clock::time_point due =
-                    time_point_of(timeline_.real_ms_at(next_ms, real_ms(Clock::now())));
-                if (!wait_until(due)) {
-                    break;
-                }
-                game_ms_ = next_ms;
-                feed_script();
-            } else {
-                waited_for_keyboard = true;
-                wait_for_event();
-                input_.advance_to(game_now_ms());
-            }
-        }
-        const double waited_ms = game_now_ms() - start_game_ms;
-        timeline_.end_wait();
-        if (waited_for_keyboard) {
-            // Whole milliseconds, and at least one: a key that had to be
-            // waited for is never due at a time the game already looked at,
-            // so that a replay of the recording finds it where this run did.
-            game_ms_ = start_game_ms + std::max(1.0, std::round(waited_ms));
-        }
-        take_keys();
-        if (input_.empty()) {
-            note_closing();  // the window was closed while the game waited
-            return std::nullopt;
-        }
-        return input_.pop();
+        return live_.read_key();
     }
 
     bool quit_requested() const override { return quit_; }
@@ -243,12 +198,7 @@ class WindowPlatform final : public Platform {
         return window_->display_lost() ? "the connection to the display was lost" : "";
     }
 
-    std::int64_t clock_seconds() override {
-        if (script_ || recorder_) {
-            return epoch_s_ + static_cast<std::int64_t>(std::floor(game_ms_ / 1000.0));
-        }
-        return static_cast<std::int64_t>(std::time(nullptr));
-    }
+    std::int64_t clock_seconds() override { return live_.clock_seconds(); }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {
         return data_folder_.read(name, max_bytes);
@@ -260,61 +210,19 @@ class WindowPlatform final : public Platform {
     }
 
   private:
-    void keep_window_state() {
-        if (!window_state_folder_) {
-            return;
-        }
-        const std::string text = window_state_text(window_->state());
-        const FileWriteResult written = window_state_folder_->replace(
-            WINDOW_STATE_FILE,
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        if (written.status != FileWriteStatus::ok) {
-            std::fprintf(stderr, "coilix: the window's place is not kept: %s\n",
-                         written.error.empty() ? "the file is read-only" : written.error.c_str());
+    // The live play's view of the window.
+    double real_ms() const override { return steady_ms(Clock::now()); }
+    void sound(int freq_hz, double game_ms) override {
+        if (freq_hz != 0) {
+            speaker().start_tone(freq_hz, game_ms);
+        } else {
+            speaker().stop_tone(game_ms);
         }
     }
-
-    // The real keyboard counts once the replay has handed over all its keys.
-    bool real_keyboard() const { return !script_ || script_->keys.empty(); }
-
-    // Scripted keys enter the buffer once the game's time reaches theirs; one
-    // that finds the buffer full is lost, like a real one.
-    void feed_script() {
-        if (!script_) {
-            return;
-        }
-        while (!script_->keys.empty() &&
-               static_cast<double>(script_->keys.front().time_ms) <= game_ms_) {
-            input_.enter(script_->keys.front().key);
-            script_->keys.pop_front();
-        }
-    }
-
-    // The game has learnt that the window is closed: when, in its time, goes
-    // into the recording, so that the replay ends there too.
-    void note_closing() {
-        if (recorder_ && !closing_noted_) {
-            recorder_->closed(std::llround(game_ms_));
-            closing_noted_ = true;
-        }
-    }
-
-    // Brings the keyboard up to the game's time: the held key's repeats due
-    // by now and the scripted keys.
-    void take_keys() {
-        input_.advance_to(game_ms_);
-        feed_script();
-        const std::vector<KeyPress> entered = input_.take_entered();
-        if (recorder_) {
-            for (const KeyPress key : entered) {
-                recorder_->record(std::llround(game_ms_), key);
-            }
-        }
-    }
-
-    // The game time that the present moment counts as: inside a wait, as
-    // far into it as real time has gone; between waits, the game's time.
-    double game_now_ms() const { return timeline_.game_ms_at(real_ms(Clock::now()), game_ms_); }
+    void take_events() override { handle_pending_events(); }
+    bool sleep_until(double until_ms) override { return wait_until(time_point_of(until_ms)); }
+    void wait_for_keyboard() override { wait_for_event(); }
+    bool quit() const override { return quit_; }
 
     // Print Screen: the screen the game last handed over, which is the one
     // the player sees.
@@ -338,18 +246,18 @@ class WindowPlatform final : public Platform {
             }
             return;
         }
-        const bool was_paused = input_.paused();
-        if (real_keyboard()) {
-            type_key(event, input_, game_now_ms());
+        const bool was_paused = live_.input().paused();
+        if (live_.real_keyboard()) {
+            type_key(event, live_.input(), live_.game_now_ms());
         } else if (const std::optional<HidKeyEvent> hid_event = hid_event_of(event)) {
-            replay_key_event(*hid_event, input_);
+            replay_key_event(*hid_event, live_.input());
         }
         show_if_paused(was_paused);
     }
 
     void show_if_paused(bool was_paused) {
-        if (input_.paused() != was_paused) {
-            window_->show_paused(input_.paused());
+        if (live_.input().paused() != was_paused) {
+            window_->show_paused(live_.input().paused());
         }
     }
 
@@ -361,11 +269,11 @@ class WindowPlatform final : public Platform {
         }
         const bool plugging =
             event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED;
-        if (!plugging && !real_keyboard()) {
+        if (!plugging && !live_.real_keyboard()) {
             return;
         }
-        const bool was_paused = input_.paused();
-        gamepads_->handle(event, input_, game_now_ms());
+        const bool was_paused = live_.input().paused();
+        gamepads_->handle(event, live_.input(), live_.game_now_ms());
         show_if_paused(was_paused);
     }
 
@@ -464,52 +372,38 @@ class WindowPlatform final : public Platform {
         }
     }
 
-    bool held() const {
-        return ((focus_.pause_when_inactive && !has_focus_) || input_.paused()) && !quit_;
+    // On the Pause key, and while another window has the focus if the
+    // player asked for that, the game stands still while the window still
+    // answers (redraws, fullscreen, closing, the key that ends the pause).
+    bool held() const override {
+        return ((focus_.pause_when_inactive && !has_focus_) || live_.input().paused()) && !quit_;
     }
 
-    // Holds the game on the Pause key, and while another window has the
-    // focus if the player asked for that: no game time passes and the tone
-    // is silent, while the window still answers (redraws, fullscreen,
-    // closing, the key that ends the pause).
-    void hold_while_inactive() {
-        if (!held()) {
-            return;
-        }
-        timeline_.begin_hold(real_ms(Clock::now()));
-        if (sounding_hz_ != 0) {
-            speaker().stop_tone(game_ms_);
-        }
-        while (held()) {
-            draw_if_pending();
-            SDL_Event event;
-            if (SDL_WaitEvent(&event) != 0) {
-                handle_event(event);
-            }
-        }
-        timeline_.end_hold(real_ms(Clock::now()));
-        if (sounding_hz_ != 0 && !quit_) {
-            speaker().start_tone(sounding_hz_, game_ms_);
+    void wait_while_held() override {
+        draw_if_pending();
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) != 0) {
+            handle_event(event);
         }
     }
 
     // Blocks until SDL has an event for us, drawing first what is due.
     void wait_for_event() {
         handle_pending_events();
-        hold_while_inactive();
+        live_.hold();
         draw_if_pending();
-        if (quit_ || !input_.empty()) {
+        if (quit_ || !live_.input().empty()) {
             return;
         }
         SDL_Event event;
-        const std::optional<double> repeat_ms = input_.next_repeat_ms();
+        const std::optional<double> repeat_ms = live_.input().next_repeat_ms();
         if (!repeat_ms) {
             if (SDL_WaitEvent(&event) != 0) {
                 handle_event(event);
             }
         } else {
             // A held key repeats while the game waits for a key: wake for it.
-            const double left_ms = std::ceil(*repeat_ms - game_now_ms());
+            const double left_ms = std::ceil(*repeat_ms - live_.game_now_ms());
             if (left_ms >= 1.0 &&
                 SDL_WaitEventTimeout(&event, static_cast<int>(std::min(left_ms, 1.0e6))) != 0) {
                 handle_event(event);
@@ -526,10 +420,7 @@ class WindowPlatform final : public Platform {
                 return false;
             }
             if (held()) {
-                const double held_before_ms = timeline_.held_ms(real_ms(Clock::now()));
-                hold_while_inactive();
-                deadline += std::chrono::duration_cast<Clock::duration>(
-                    Millis(timeline_.held_ms(real_ms(Clock::now())) - held_before_ms));
+                deadline += std::chrono::duration_cast<Clock::duration>(Millis(live_.hold()));
                 continue;
             }
             draw_if_pending(deadline);
@@ -562,7 +453,7 @@ class WindowPlatform final : public Platform {
             }
             handle_event(event);
         }
-        sleep_until(deadline);
+        sleep_to(deadline);
         return !quit_;
     }
 
@@ -575,23 +466,13 @@ class WindowPlatform final : public Platform {
     bool gamepads_wanted_{false};
     std::unique_ptr<SdlGamepads> gamepads_{};
     std::unique_ptr<SdlSpeaker> speaker_{};
-    std::optional<KeyScript> script_{};
-    std::int64_t epoch_s_{0};
-    std::shared_ptr<KeyRecorder> recorder_{};
-    bool closing_noted_{false};
     DataFolder data_folder_{};
     std::optional<DataFolder> window_state_folder_{};
     FocusSettings focus_{};
     SoundSettings sound_{};
-    KeyInput input_{};
     // Until the window manager says otherwise: a window without one, or one
     // that opened behind another, still plays as it always did.
     bool has_focus_{true};
-    // The stretch of real time the game is waiting through and the time it
-    // was held (Pause, lack of focus), which game time skips.
-    GameTimeline timeline_{};
-    int sounding_hz_{0};   // the tone the game has on, 0 for none
-    double game_ms_{0.0};  // the sum of the game's waits and waits for keys
     bool quit_{false};
     bool draw_pending_{true};
     bool on_schedule_{false};
@@ -599,6 +480,7 @@ class WindowPlatform final : public Platform {
     Clock::time_point last_wait_end_{};
     FrameBuffer pending_frame_{};
     bool frame_pending_{false};
+    LivePlay live_;  // last: it holds a reference to this window
 };
 
 // SDL's video drivers that show something to a person. Without them SDL would
@@ -648,15 +530,9 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::optional<WindowState> remembered;
-    if (options.window_state_folder) {
-        const FileReadResult read =
-            options.window_state_folder->read(WINDOW_STATE_FILE, MOST_WINDOW_STATE_BYTES);
-        if (read.status == FileReadStatus::ok) {
-            remembered = parse_window_state(std::string_view(
-                reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
-        }
-    }
+    const std::optional<WindowState> remembered =
+        options.window_state_folder ? read_window_state(*options.window_state_folder)
+                                    : std::nullopt;
     std::unique_ptr<SdlWindow> window =
         SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {

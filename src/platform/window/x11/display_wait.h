@@ -10,8 +10,9 @@ namespace coilix {
 // Sleeps until the window's display has something for the program or a
 // deadline comes, waking at the deadline itself. SDL's own wait looks at
 // every source of events before it sleeps and wakes only to the whole
-// millisecond, with the system's slack: some twenty calls to the system a
-// tick where this makes three. Only for an X11 display on Linux.
+// millisecond, with the system's slack; this waits on the display's
+// connection and one timer alone, with a few calls to the system a tick.
+// Only for an X11 display on Linux.
 class DisplayWait {
   public:
     using Clock = std::chrono::steady_clock;

@@ -1,0 +1,4 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/settings/settings.h"

@@ -1,0 +1,3 @@
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <SDL.h>

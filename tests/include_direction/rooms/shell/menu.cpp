@@ -1,0 +1,2 @@
+#include "platform/keyboard/hid_keyboard.h"
+#include "platform/platform.h"
