@@ -13,6 +13,7 @@ const CoilixHost = (() => {
   const pausedLabel = document.getElementById('paused');
   const noticeLine = document.getElementById('notice');
   const againButton = document.getElementById('again');
+  const recordButton = document.getElementById('record');
   const touchPanel = document.getElementById('touch');
   const typeInput = document.getElementById('type-keys');
 
@@ -644,7 +645,6 @@ const CoilixHost = (() => {
   // ---- Key scripts from the address --------------------------------------
   // Only a file of the page's own site, by a relative address: a link must
   // not make the page run a game from elsewhere.
-  const EPOCH_MAX_S = 4294967295;
 
   function scriptAddress(text) {
     const refuse = () => new Error(
@@ -657,17 +657,9 @@ const CoilixHost = (() => {
     return url.href;
   }
 
-  function checkedEpoch(text) {
-    if (!/^[0-9]{1,10}$/.test(text) || Number(text) > EPOCH_MAX_S) {
-      throw new Error(`epoch must be a whole number of seconds from 0 to ${EPOCH_MAX_S}, not "${text}"`);
-    }
-    return text;
-  }
-
   async function fetchScript() {
     if (!scripted) return null;
     const address = scriptAddress(params.get('script'));
-    if (params.has('epoch')) checkedEpoch(params.get('epoch'));
     const response = await fetch(address, {
       mode: 'same-origin', credentials: 'same-origin', redirect: 'error',
     });
@@ -728,8 +720,33 @@ const CoilixHost = (() => {
   function startProgram(args) {
     running = true;
     lastError = '';
+    recordButton.hidden = replay;
     Module.callMain(args);
   }
+
+  // The game as it is played, in the key-script format that the native
+  // program's --script replays (web_main.cpp writes it).
+  const RECORDING_FILE = '/recording.keys';
+  function downloadRecording() {
+    let text = null;
+    try {
+      text = FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
+    } catch (error) {
+      showNotice('No game has been recorded yet.');
+      return;
+    }
+    const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = `coilix-${stamp}.keys`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), RECORDING_URL_LIFE_MS);
+  }
+  const RECORDING_URL_LIFE_MS = 60000;
+  recordButton.addEventListener('mousedown', (event) => event.preventDefault());
+  recordButton.addEventListener('click', downloadRecording);
 
   // A page has no prompt to go back to when the game ends: the button starts
   // it afresh, with the scores as the browser keeps them now (another tab

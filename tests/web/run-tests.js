@@ -354,10 +354,11 @@ test('a bad epoch in the address is refused with its reason on the page', async 
   const page = await freshPage();
   for (const epoch of ['-1', '4294967296', '1e9', 'x']) {
     await page.goto(`${origin}/index.html?script=/scripts/round.keys&epoch=${encodeURIComponent(epoch)}`);
-    await page.waitForFunction(() => /could not start/.test(document.getElementById('help').textContent),
+    await page.waitForFunction(() => /has stopped/.test(document.getElementById('help').textContent),
                                { timeout: 5000 });
-    const help = await page.evaluate(() => document.getElementById('help').textContent);
-    assert.match(help, /0 to 4294967295/, `epoch ${epoch}`);
+    const said = await page.evaluate(
+      () => document.getElementById('help').textContent + document.getElementById('notice').textContent);
+    assert.match(said, /from 0 to 4294967295/, `epoch ${epoch}`);
   }
   await page.browserContext().close();
 });
@@ -382,9 +383,20 @@ test('a browser without storage plays, and the page says the scores are not kept
 
 // Native screens of a level-1 round started at 0 and steered up at one of the
 // given ticks, at the middle of every tick from two ticks after the turn (so
-// that none shows the round before it) up to lastTick.
+// that none shows the round before it) up to lastTick. The page's clock runs
+// on from the epoch with the game's own seconds (it records the game): the
+// round, started some seconds in, takes its rabbits from a later second.
 const LEVEL_1_TICK_MS = 120;
+const ROUND_START_LATEST_S = 12;
 function nativeSteeredRounds(epoch, steerTicks, lastTick) {
+  const screens = [];
+  for (let late = 0; late <= ROUND_START_LATEST_S; ++late) {
+    screens.push(...nativeSteeredRoundsAt(epoch + late, steerTicks, lastTick));
+  }
+  return screens;
+}
+
+function nativeSteeredRoundsAt(epoch, steerTicks, lastTick) {
   const screens = [];
   for (const steerTick of steerTicks) {
     const { dir, file } = writeScript(
@@ -701,6 +713,134 @@ test('a phone: a name typed with the phone\'s keyboard and the screen\'s Enter i
   const stored = await storedScores(page);
   await page.browserContext().close();
   assert.deepEqual(stored, expected, 'the stored clx.dat');
+});
+
+// ---- Two tabs, and the recording ---------------------------------------------------
+// What the native runner keeps after the names' rounds, one after the other.
+function nativeScoresAfterNames(names) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), scoresBelowZero());
+  for (const name of names) {
+    const typed = [...name].map((key, i) => `${NAME_ENTRY_MS + 10 * i} ${key}\n`).join('');
+    const { file } = writeScript(`0 p\n500 esc\n${typed}${NAME_ENTRY_MS + 10 * name.length} enter\n`);
+    execFileSync(COILIX, ['--headless', '--script', file, '--max-ms', String(NAME_ENTRY_MS + 5000)],
+                 { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  }
+  return Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
+}
+
+test('two tabs saving at once keep both entries', async () => {
+  const prompt = nativeNameEntry([]);
+  const context = await browser.createBrowserContext();
+  const first = await freshPage(context);
+  const second = await freshPage(context);
+  await openGame(first);
+  await storeScores(first, scoresBelowZero());
+  for (const page of [first, second]) {
+    if (page === first) await page.reload();
+    else await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  }
+  // Both tabs loaded the same table; both are asked for a name.
+  await Promise.all([reachNameEntry(first, prompt), reachNameEntry(second, prompt)]);
+  await first.keyboard.press('KeyA');
+  await second.keyboard.press('KeyB');
+  await Promise.all([first.keyboard.press('Enter'), second.keyboard.press('Enter')]);
+  await sleep(2000);
+  const stored = await storedScores(first);
+  await context.close();
+  const inEitherOrder = [nativeScoresAfterNames(['a', 'b']), nativeScoresAfterNames(['b', 'a'])];
+  assert.ok(inEitherOrder.some((expected) => JSON.stringify(expected) === JSON.stringify(stored)),
+            'the stored table holds the entries of both tabs');
+});
+
+// The page's recording of the game so far, through its download button.
+async function downloadRecording(page) {
+  const dir = tempDir();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow', downloadPath: dir, browserContextId: page.browserContext().id,
+  });
+  await page.evaluate(() => document.getElementById('record').click());
+  for (let waited = 0; waited < 5000; waited += 100) {
+    const names = fs.readdirSync(dir).filter((name) => name.endsWith('.keys'));
+    if (names.length) return { dir, file: path.join(dir, names[0]) };
+    await sleep(100);
+  }
+  throw new Error('no recording was downloaded');
+}
+
+// The native runner on a recording, from the given clx.dat: its end screen and
+// the clx.dat it leaves.
+function nativeReplay(recording, scores) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), Buffer.from(scores));
+  execFileSync(COILIX, ['--headless', '--script', recording, '--end-shot', path.join(dir, 'end.raw')],
+               { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  return {
+    end: Array.from(fs.readFileSync(path.join(dir, 'end.raw'))).join(''),
+    scores: Array.from(fs.readFileSync(path.join(dir, 'clx.dat'))),
+  };
+}
+
+test('the recorder: a game played with real keys, downloaded, replays natively to the same screen and clx.dat', async () => {
+  const page = await freshPage();
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.keyboard.press('KeyP');
+  await sleep(700);
+  await page.keyboard.press('ArrowUp');
+  await sleep(600);
+  await page.keyboard.press('ArrowLeft');
+  await sleep(600);
+  await page.keyboard.press('Escape');
+  // The name's prompt waits for a key: the screen stands still.
+  await sleep(5000);
+  const prompt = await screenOf(page);
+  const atPrompt = await downloadRecording(page);
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyB');
+  await page.keyboard.press('Enter');
+  await sleep(1500);
+  const stored = await storedScores(page);
+  const whole = await downloadRecording(page);
+  await page.browserContext().close();
+
+  const text = fs.readFileSync(whole.file, 'utf8');
+  assert.match(text, /^# epoch \d+\n/, 'the clock\'s start on the first line');
+  assert.match(text, /^\d+ up$/m, 'the arrow key in the recording');
+  assert.equal(describeDifference(nativeReplay(atPrompt.file, scoresBelowZero()).end, prompt), null,
+               'the screen of the name\'s prompt');
+  assert.deepEqual(nativeReplay(whole.file, scoresBelowZero()).scores, stored, 'clx.dat');
+});
+
+test('a phone: swipes steer a loop of the field, the same game as the native runner\'s for the recorded keys', async () => {
+  const page = await freshPage();
+  await page.setViewport(PHONE);
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.tap('[data-key="Enter"]');
+  await sleep(600);
+  for (const direction of ['up', 'left', 'down', 'right', 'up']) {
+    await swipe(page, direction);
+    await sleep(700);
+  }
+  await page.tap('[data-key="Escape"]');
+  await sleep(6000);
+  const prompt = await screenOf(page);
+  const recording = await downloadRecording(page);
+  await page.browserContext().close();
+
+  const text = fs.readFileSync(recording.file, 'utf8');
+  const steered = text.split('\n').filter((line) => / (up|down|left|right)$/.test(line));
+  assert.deepEqual(steered.map((line) => line.split(' ')[1]), ['up', 'left', 'down', 'right', 'up'],
+                   'one arrow key a swipe');
+  assert.equal(describeDifference(nativeReplay(recording.file, scoresBelowZero()).end, prompt), null,
+               'the screen after the loop');
 });
 
 // ---- The end of the game, and offline play ------------------------------------
