@@ -690,9 +690,10 @@ const CoilixHost = (() => {
         result.tones = null;
       }
     }
-    if (replayRun) {
-      result.shots = replayRun.shots;
-    } else {
+    if (replayRun) result.shots = replayRun.shots;
+    // A replay that ran to its end has nothing to say; any run that failed
+    // says why.
+    if (status !== 0 || !replayRun) {
       helpLine.textContent = status === 0 ? 'Coilix has ended.'
         : `Coilix has stopped: ${lastError || `status ${status}`}`;
       againButton.hidden = false;

@@ -429,7 +429,10 @@ test('real key presses: the title, L for the level, a round started and steered,
   assert.equal(describeDifference(titleShot, await screen()), null, 'the title');
 
   await page.keyboard.press('KeyL');
-  await sleep(1200);
+  // The level's animation lasts a quarter of a second; a busy machine may
+  // hold the page up for longer.
+  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
+                             { timeout: 5000, polling: 100 }, levelShot).catch(() => {});
   assert.equal(describeDifference(levelShot, await screen()), null, 'level 2 after L');
   await page.keyboard.press('KeyL');
   await page.keyboard.press('KeyL');
