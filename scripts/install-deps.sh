@@ -4,7 +4,7 @@
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libsimpleini-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(googletest libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick openbox x11-utils x11-apps)
     packages+=(python3)  # the include-direction check
@@ -15,10 +15,10 @@ fi
 if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
     packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb
 fi
-# The Windows build: the cross compiler, SDL2's source (dpkg-source unpacks
+# The Windows build: the cross compiler, zlib for it, SDL2's source (dpkg-source unpacks
 # it), zip for the portable archive, and Wine to run the tests.
 if [[ "${1:-}" == "windows" ]]; then
-    packages+=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip wine wine64)
+    packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev zip unzip wine wine64)
 fi
 # The browser version: the compiler, and for its tests a browser and Node.
 if [[ "${1:-}" == "test" || "${1:-}" == "web" ]]; then

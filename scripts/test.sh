@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then Clang (warnings as errors in both) with the
-# fuzz targets, each run for a short while; then the Debian package, the
-# browser version and the Windows version.
+# UndefinedBehaviorSanitizer, then Clang with the fuzz targets, each run for a
+# short while (warnings as errors in both); GCC's Release, as packagers build
+# it, is only built. Then the Debian package, the browser version and the
+# Windows version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -14,6 +15,11 @@ cmake -S . -B build/gcc-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCOILIX_SANITIZE=ON -DCOILIX_WERROR=ON >/dev/null
 ninja -C build/gcc-sanitize
 ctest --test-dir build/gcc-sanitize --output-on-failure -j "$jobs"
+
+# What a packager builds: GCC at -O3, where its warnings differ from -O0's.
+cmake -S . -B build/gcc-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCOILIX_WERROR=ON >/dev/null
+ninja -C build/gcc-release
 
 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

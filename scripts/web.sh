@@ -30,8 +30,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # own libraries to the browser's build.
 emcmake cmake -S . -B build/web-wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF \
-    -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
+    -DCOILIX_HOST_PNG2IMAGE="$PWD/build/web-host/png2image" >/dev/null
 ninja -C build/web-wasm coilix_web coilix_page coilix_speaker
 
 # The page holds its style sheet and the host script; the rest are files.

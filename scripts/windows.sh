@@ -63,18 +63,13 @@ cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCOILIX_TESTS=OFF -DCOILIX_WINDOW=OFF >/dev/null
 ninja -C "$build/host" png2image png2ico >/dev/null
 
-# Warnings are errors, as in CI; but GCC 12 at -O3 sees overlapping copies in
-# the standard library's own string concatenation (GCC bug 105651) that are
-# none.
-# Debian has no libinih for Windows: this build reads no settings file (the
-# window takes the settings from the command line).
+# Warnings are errors, as in CI.
 cmake -S . -B "$build/game" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCOILIX_TESTS=OFF -DCOILIX_WERROR=ON \
-    -DCMAKE_C_FLAGS="$map_flags" -DCMAKE_CXX_FLAGS="$map_flags -Wno-restrict" \
+    -DCMAKE_C_FLAGS="$map_flags" -DCMAKE_CXX_FLAGS="$map_flags" \
     -DCOILIX_HOST_PNG2IMAGE="$root/$build/host/png2image" \
     -DCOILIX_HOST_PNG2ICO="$root/$build/host/png2ico" \
-    -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
+    -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" >/dev/null
 ninja -C "$build/game" coilix
 
 version=$(sed -n 's/^project(coilix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

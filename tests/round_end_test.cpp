@@ -446,6 +446,9 @@ TEST_F(RoundEnd, RoundWithoutAPlaceWaitsForOneCharacter) {
     ASSERT_TRUE(game.machine.pending_scan_code.has_value()) << "its scan code is left";
     EXPECT_EQ(*game.machine.pending_scan_code, 0x48);
     EXPECT_TRUE(platform.files.empty());
+    // Said outside the picture from before the key is read until it is.
+    const std::vector<FakePlatform::WaitingShown> waiting{{true, 2}, {false, 1}};
+    EXPECT_EQ(platform.waiting_shown, waiting);
 }
 
 TEST_F(RoundEnd, RoundWithAPlaceGoesToTheVictoryAndTheTable) {
@@ -465,6 +468,7 @@ TEST_F(RoundEnd, RoundWithAPlaceGoesToTheVictoryAndTheTable) {
     EXPECT_EQ(entry_name(game.scores, 2, 2), "Ann");
     EXPECT_EQ(platform.files.count("clx.dat"), 1U);
     EXPECT_TRUE(platform.keys.empty());
+    EXPECT_TRUE(platform.waiting_shown.empty()) << "these screens ask for their keys";
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include "platform/display/screenshot_file.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/display/screen_file.h"
 #include "support/headless_run.h"
@@ -44,6 +48,78 @@ TEST(Screenshot, SavesTheScreenAsTheRunnersPngUnderANewNameEachTime) {
     ASSERT_TRUE(expected);
     EXPECT_EQ(testing::read_bytes(first_path), expected);
     EXPECT_EQ(testing::read_bytes(second_path), expected);
+}
+
+// The colour numbers and the palette a PNG decoder reads back from the file.
+struct DecodedPng {
+    std::vector<std::uint8_t> indices{};
+    std::vector<std::uint8_t> palette{};
+};
+
+DecodedPng decode_png(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << path << ": " << image.message;
+        return {};
+    }
+    EXPECT_EQ(image.width, static_cast<unsigned>(FrameBuffer::width));
+    EXPECT_EQ(image.height, static_cast<unsigned>(FrameBuffer::height));
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    DecodedPng decoded;
+    decoded.indices.resize(PNG_IMAGE_SIZE(image));
+    decoded.palette.resize(PNG_IMAGE_COLORMAP_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, decoded.indices.data(), 0, decoded.palette.data()) ==
+        0) {
+        ADD_FAILURE() << path << ": " << image.message;
+        return {};
+    }
+    decoded.palette.resize(3U * image.colormap_entries);
+    return decoded;
+}
+
+TEST(Screenshot, PngDecodesToTheColourNumbersAndPaletteAndIsCompressed) {
+    std::vector<std::uint8_t> palette(3 * PALETTE.size());
+    for (std::size_t i = 0; i < PALETTE.size(); ++i) {
+        palette[3 * i] = PALETTE[i].r;
+        palette[3 * i + 1] = PALETTE[i].g;
+        palette[3 * i + 2] = PALETTE[i].b;
+    }
+    FrameBuffer blank;
+    FrameBuffer noise;
+    std::mt19937 random(7);
+    for (auto& pixel : noise.pixels) {
+        pixel = static_cast<std::uint8_t>(random() % 4U);
+    }
+    FrameBuffer bands;
+    for (int y = 0; y < FrameBuffer::height; ++y) {
+        for (int x = 0; x < FrameBuffer::width; ++x) {
+            bands.at(x, y) = static_cast<std::uint8_t>((x / 8 + y / 3) % 4);
+        }
+    }
+    // The most a screen of runs may take: a tenth of the raw picture.
+    constexpr std::uintmax_t MOST_BYTES_FOR_RUNS = 6400;
+    const std::vector<std::pair<const char*, const FrameBuffer*>> frames{
+        {"blank", &blank}, {"noise", &noise}, {"bands", &bands}};
+    testing::HeadlessRun dir;
+    for (const auto& [name, frame] : frames) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = dir.dir() / (std::string(name) + ".png");
+        ASSERT_TRUE(write_screen_file(path.string(), *frame));
+        const DecodedPng decoded = decode_png(path);
+        EXPECT_EQ(decoded.indices,
+                  std::vector<std::uint8_t>(frame->pixels.begin(), frame->pixels.end()));
+        EXPECT_EQ(decoded.palette, palette);
+        // 8 bits a pixel, palette colour: each byte of a row is one colour number.
+        const auto bytes = testing::read_bytes(path);
+        ASSERT_TRUE(bytes);
+        ASSERT_GT(bytes->size(), 26U);
+        EXPECT_EQ((*bytes)[24], 8);
+        EXPECT_EQ((*bytes)[25], 3);
+        if (frame != &noise) {
+            EXPECT_LT(std::filesystem::file_size(path), MOST_BYTES_FOR_RUNS);
+        }
+    }
 }
 
 TEST(Screenshot, AFolderThatCannotBeMadeOrWrittenIsNamedInTheLine) {

@@ -583,6 +583,52 @@ INSTANTIATE_TEST_SUITE_P(, SdlWindowFullscreen, ::testing::Values(false, true),
                                                      : std::string("WithoutAWindowManager");
                          });
 
+// A window manager that starts after the game: F11 still covers the display
+// exactly, and each F11 back gives the window its place and size again.
+TEST(SdlWindowEndToEnd, FullscreenUnderAWindowManagerThatStartedLater) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    if (!has_tool("openbox") || !has_tool("xprop")) {
+        GTEST_SKIP() << "openbox or xprop is not installed";
+    }
+    testing::HeadlessRun reference;
+    const FrameBuffer title = reference.run("").end_screen;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    int difference = 0;
+    ASSERT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
+        << "the title never showed; " << difference << " pixels differed";
+
+    const WindowManager manager(display);
+    ASSERT_TRUE(manager.running()) << "openbox did not start";
+    // The manager frames the window; its place is taken once it stands.
+    std::this_thread::sleep_for(500ms);
+    const std::string place = settled_geometry(display, window);
+    ASSERT_NE(place.find("Position"), std::string::npos) << place;
+
+    for (const char* round : {"first", "second"}) {
+        display.run("xdotool windowfocus --sync " + window);
+        display.run("xdotool key F11");
+        expect_title_fills_display(display, title, std::string(round) + " F11");
+        display.run("xdotool windowfocus --sync " + window);
+        display.run("xdotool key F11");
+        EXPECT_TRUE(wait_for_screen(display, window, title, 960, 720, difference))
+            << round << " F11 back: no 960 x 720 window; " << difference << " pixels differed";
+        EXPECT_EQ(settled_geometry(display, window, place), place)
+            << round << " F11 back: the window came back elsewhere";
+    }
+    EXPECT_EQ(game_dir.error_text(), "");
+}
+
 struct ModeShot {
     const char* name;
     std::vector<std::string> args;
@@ -947,6 +993,33 @@ TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
         EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
             << name << ": the round did not go on after the pause";
     }
+}
+
+// A round that makes no high score ends on a still screen that waits for any
+// key: the title bar says so, until the key comes.
+TEST(SdlWindowEndToEnd, TheSilentEndScreenSaysInTheTitleBarThatItWaitsForAKey) {
+    std::string missing;
+    if (tools_missing(missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testing::HeadlessRun game_dir;
+    const pid_t game = start_game(display, game_dir, {});
+    ASSERT_GT(game, 0);
+    Reaper reaper{game};
+    const std::string window = find_game_window(display);
+    ASSERT_FALSE(window.empty()) << "no window named Coilix appeared";
+    display.run("xdotool windowfocus --sync " + window);
+    display.run("xdotool key Return");
+    std::this_thread::sleep_for(1000ms);
+    // No points: no place in the table.
+    display.run("xdotool key Escape");
+    ASSERT_NE(display.run("xdotool search --sync --name '^Coilix - press a key$'"), "")
+        << "the title bar never said that the game waits for a key";
+    display.run("xdotool key space");
+    EXPECT_NE(display.run("xdotool search --sync --name '^Coilix$'"), "")
+        << "the title bar still says that the game waits for a key";
 }
 
 // The lines of a recording after its epoch line, as (ms, key name).

@@ -11,6 +11,7 @@ const CoilixHost = (() => {
   const fullscreenButton = document.getElementById('fullscreen');
   const helpLine = document.getElementById('help');
   const pausedLabel = document.getElementById('paused');
+  const waitingLabel = document.getElementById('waiting');
   const noticeLine = document.getElementById('notice');
   const againButton = document.getElementById('again');
   const recordButton = document.getElementById('record');
@@ -430,10 +431,22 @@ const CoilixHost = (() => {
   window.addEventListener('touchstart', showTouchControls, { passive: true, once: true });
 
   // The Pause key holds the game; the page says so beside its screen, and in
-  // the tab's title, as the window does in its title bar.
-  function showPaused(paused) {
+  // the tab's title, as the window does in its title bar. So too for a wait
+  // for any key on a screen that does not ask for one (Pause first).
+  let paused = false;
+  let waitingForKey = false;
+  function showState() {
     pausedLabel.hidden = !paused;
-    document.title = paused ? 'Coilix - Paused' : 'Coilix';
+    waitingLabel.hidden = paused || !waitingForKey;
+    document.title = paused ? 'Coilix - Paused' : waitingForKey ? 'Coilix - press a key' : 'Coilix';
+  }
+  function showPaused(on) {
+    paused = on;
+    showState();
+  }
+  function showWaitingForKey(on) {
+    waitingForKey = on;
+    showState();
   }
 
   function noteWaitEnd() {
@@ -825,7 +838,7 @@ const CoilixHost = (() => {
   };
 
   return {
-    sleepUntil, nextKey, toggleFullscreen, showPaused, noteWaitEnd, viewportChanged, setGeometry, drawRows,
+    sleepUntil, nextKey, toggleFullscreen, showPaused, showWaitingForKey, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
     filesShared: () => storageKept, lockFiles, unlockFiles,
     firstFrameMs: () => firstFrameMs,

@@ -68,6 +68,12 @@ class Platform {
     // is over (window closed, script used up).
     virtual std::optional<KeyPress> read_key() = 0;
 
+    // The game waits for any key on a screen that does not ask for one (the
+    // end of a round that makes no high score): true before that wait, false
+    // after it. A backend with a place beside the picture says so there;
+    // the picture itself stays as the game drew it.
+    virtual void show_waiting_for_key(bool waiting) { (void)waiting; }
+
     // True once the player has asked to end the program (closed the window).
     // A line input takes what was typed so far as if Enter had been pressed.
     virtual bool quit_requested() const = 0;

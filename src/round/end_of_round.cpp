@@ -29,7 +29,7 @@ void end_round(Game& game) {
         // The field stays on the screen until a key; a key pressed during
         // the animation already counts.
         wait_ms(game.machine, AFTER_ANIMATION_MS);
-        read_char(game.machine);
+        read_char_waiting_silently(game.machine);
     }
 }
 

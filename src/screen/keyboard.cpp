@@ -24,6 +24,13 @@ KeyPress read_bios_key(Machine& machine) {
     return *key;
 }
 
+std::uint8_t read_char_waiting_silently(Machine& machine) {
+    machine.platform.show_waiting_for_key(true);
+    const std::uint8_t char_code = read_char(machine);
+    machine.platform.show_waiting_for_key(false);
+    return char_code;
+}
+
 bool key_waiting(Machine& machine) {
     return machine.platform.key_waiting();
 }

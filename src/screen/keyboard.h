@@ -19,6 +19,10 @@ std::uint8_t read_char(Machine& machine);
 // Waits for the next key from the keyboard service and removes it.
 KeyPress read_bios_key(Machine& machine);
 
+// read_char on a screen that does not ask for the key, with the backend
+// saying outside the picture that the game waits for one.
+std::uint8_t read_char_waiting_silently(Machine& machine);
+
 // True while a key waits; does not remove it.
 bool key_waiting(Machine& machine);
 

@@ -34,6 +34,13 @@ class FakePlatform : public Platform {
     std::string read_error_text{};  // the reason a failed read gives
     std::optional<FileWriteResult> write_failure{};
     int presents{0};
+    // Each show_waiting_for_key: what it said, and how many keys were left.
+    struct WaitingShown {
+        bool waiting{false};
+        std::size_t keys_left{0};
+        bool operator==(const WaitingShown&) const = default;
+    };
+    std::vector<WaitingShown> waiting_shown{};
 
     void press(char c) { keys.push_back(KeyPress{0, static_cast<std::uint8_t>(c)}); }
     void press(std::uint8_t scan_code, std::uint8_t char_code) {
@@ -57,6 +64,9 @@ class FakePlatform : public Platform {
         const KeyPress key = keys.front();
         keys.pop_front();
         return key;
+    }
+    void show_waiting_for_key(bool waiting) override {
+        waiting_shown.push_back({waiting, keys.size()});
     }
     bool quit_requested() const override { return closed_; }
     std::int64_t clock_seconds() override { return epoch_s + now_ms / 1000; }

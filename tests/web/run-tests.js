@@ -548,6 +548,15 @@ test('a held key repeats at the PC rate, a tap and a key held out of focus do no
   await page.keyboard.press('Escape');
   await sleep(2000);
 
+  // No points, no place in the table: the still end screen waits for any
+  // key, and the bar and the tab's title say so until it comes.
+  const waiting = () => page.evaluate(
+    () => [!document.getElementById('waiting').hidden, document.title]);
+  assert.deepEqual(await waiting(), [true, 'Coilix - press a key']);
+  await page.keyboard.press('Space');
+  await sleep(300);
+  assert.deepEqual(await waiting(), [false, 'Coilix']);
+
   // Back on the title; with every level-1 score below zero any round asks for
   // a name.
   await storeScores(page, scoresBelowZero());

@@ -187,6 +187,50 @@ run_in windows "$(mkdir -p "$work/bad" && echo "$work/bad")" --no-such-option
 [[ "$(cat "$work/bad.status")" == 2 ]] || fail "a bad option did not end with status 2"
 grep -q "unknown option --no-such-option" "$work/bad.stderr" || fail "a bad option was not named"
 
+# The settings file: each kind of line read by the same rules as on Linux,
+# told on standard error with the file's name and line before the window
+# opens (here it cannot: no display, so both builds stop after that).
+settings_lines() {
+    grep -a "^coilix: $1:" "$2" | tr -d '\r' || true
+}
+settings_case=0
+while IFS= read -r -d '' text; do
+    settings_case=$((settings_case + 1))
+    name="settings_$settings_case"
+    for side in linux windows; do
+        dir="$work/$name/$side"
+        mkdir -p "$dir"
+        printf '%b' "$text" >"$dir/mine.ini"
+        (unset DISPLAY && run_in "$side" "$dir" --config mine.ini)
+    done
+    linux_lines=$(settings_lines mine.ini "$work/$name/linux.stderr")
+    windows_lines=$(settings_lines mine.ini "$work/$name/windows.stderr")
+    [[ -n "$linux_lines" ]] || fail "$name: Linux said nothing of $(printf '%b' "$text" | head -c 80)"
+    [[ "$linux_lines" == "$windows_lines" ]] ||
+        fail "$name: Linux said"$'\n'"$linux_lines"$'\n'"Wine said"$'\n'"$windows_lines"
+    grep -q "reads no settings file" "$work/$name/windows.stderr" &&
+        fail "$name: the Windows build refused the file"
+done < <(printf '%s\0' \
+    'colour = blue\nvolume = 7\n' \
+    'volume = 101\nscale = crisp\r\nscanlines = maybe\n' \
+    'volume = 30\nscale = smooth\nvolume = 60\n' \
+    '# comment\n; comment\n\n  volume = loud ; too loud\njust words\n' \
+    '\xef\xbb\xbfspeed = 3\n[window]\nscale = smooth\n' \
+    "# $(printf '.%.0s' {1..250})\ncolour = 1\n")
+
+# Without --config, the file in %APPDATA%\coilix, as --help says.
+appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+appdata_unix=$(winepath -u "$appdata" 2>/dev/null)
+[[ -n "$appdata_unix" ]] || fail "no %APPDATA% under Wine"
+mkdir -p "$appdata_unix/coilix"
+printf 'colour = blue\n' >"$appdata_unix/coilix/coilix.ini"
+(unset DISPLAY && run_in windows "$(mkdir -p "$work/appdata" && echo "$work/appdata")")
+grep -aqF "$appdata\\coilix\\coilix.ini:1: unknown setting \"colour\"" "$work/appdata.stderr" ||
+    fail "%APPDATA%\\coilix\\coilix.ini was not read: $(head -c 300 "$work/appdata.stderr")"
+rm -rf "$appdata_unix/coilix"
+grep -q '%APPDATA%\\coilix\\coilix.ini' "$work/print_config/windows.stdout" ||
+    fail "--print-config does not name %APPDATA%\\coilix\\coilix.ini"
+
 # What the exe is made of.
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 system_dlls="^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|version|advapi32|setupapi|shell32|msvcrt|cfgmgr32|dinput8|dwmapi|uxtheme)\.dll$"

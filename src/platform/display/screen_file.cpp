@@ -1,8 +1,13 @@
 #include "platform/display/screen_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#ifdef COILIX_HAS_ZLIB
+#include <zlib.h>
+#endif
 
 #include "platform/os/files.h"
 
@@ -10,7 +15,7 @@ namespace coilix {
 
 namespace {
 
-std::uint32_t crc32(const std::string& bytes, std::size_t from) {
+std::uint32_t chunk_crc(const std::string& bytes, std::size_t from) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
@@ -40,26 +45,12 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
     const std::size_t type_at = out.size();
     out.append(type, 4);
     out += data;
-    put_u32(out, crc32(out, type_at));
+    put_u32(out, chunk_crc(out, type_at));
 }
 
-// The PNG file's bytes, in uncompressed deflate blocks: no library needed.
-std::string encode_png(const FrameBuffer& frame) {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-
-    std::string header;
-    put_u32(header, FrameBuffer::width);
-    put_u32(header, FrameBuffer::height);
-    header += std::string{8, 3, 0, 0, 0};  // 8 bits an index, palette colour, no interlace
-    put_chunk(png, "IHDR", header);
-
-    std::string palette;
-    for (const Rgb& rgb : PALETTE) {
-        palette += {static_cast<char>(rgb.r), static_cast<char>(rgb.g), static_cast<char>(rgb.b)};
-    }
-    put_chunk(png, "PLTE", palette);
-
-    // Filter byte 0 before each row, then the row's colour numbers.
+// The picture's rows for the PNG, each after its filter byte 0: the four
+// colours repeat in runs that deflate finds without a filter's help.
+std::string png_rows(const FrameBuffer& frame) {
     std::string raw;
     raw.reserve(static_cast<std::size_t>((FrameBuffer::width + 1) * FrameBuffer::height));
     for (int y = 0; y < FrameBuffer::height; ++y) {
@@ -68,6 +59,25 @@ std::string encode_png(const FrameBuffer& frame) {
             raw.push_back(static_cast<char>(frame.at(x, y)));
         }
     }
+    return raw;
+}
+
+#ifdef COILIX_HAS_ZLIB
+std::optional<std::string> zlib_stream(const std::string& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        return std::nullopt;
+    }
+    packed.resize(size);
+    return packed;
+}
+#else
+// The browser's build has no zlib; it writes no picture files either (its
+// shots are read from the page), so stored blocks do there.
+std::optional<std::string> zlib_stream(const std::string& raw) {
     std::string zlib{0x78, 0x01};
     constexpr std::size_t MAX_STORED = 65535;
     for (std::size_t at = 0; at < raw.size(); at += MAX_STORED) {
@@ -87,7 +97,31 @@ std::string encode_png(const FrameBuffer& frame) {
         b = (b + a) % 65521U;
     }
     put_u32(zlib, (b << 16) | a);
-    put_chunk(png, "IDAT", zlib);
+    return zlib;
+}
+#endif
+
+// The PNG file's bytes: 8 bits a pixel, so that every byte of a row is one
+// colour number, as a reader of the file expects.
+std::optional<std::string> encode_png(const FrameBuffer& frame) {
+    const std::optional<std::string> pixels = zlib_stream(png_rows(frame));
+    if (!pixels) {
+        return std::nullopt;
+    }
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+
+    std::string header;
+    put_u32(header, FrameBuffer::width);
+    put_u32(header, FrameBuffer::height);
+    header += std::string{8, 3, 0, 0, 0};  // 8 bits an index, palette colour, no interlace
+    put_chunk(png, "IHDR", header);
+
+    std::string palette;
+    for (const Rgb& rgb : PALETTE) {
+        palette += {static_cast<char>(rgb.r), static_cast<char>(rgb.g), static_cast<char>(rgb.b)};
+    }
+    put_chunk(png, "PLTE", palette);
+    put_chunk(png, "IDAT", *pixels);
     put_chunk(png, "IEND", {});
     return png;
 }
@@ -101,8 +135,8 @@ bool write_screen_file(const std::string& path, const FrameBuffer& frame) {
     }
     bool written = false;
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        const std::string png = encode_png(frame);
-        written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+        const std::optional<std::string> png = encode_png(frame);
+        written = png && std::fwrite(png->data(), 1, png->size(), out) == png->size();
     } else {
         written =
             std::fwrite(frame.pixels.data(), 1, frame.pixels.size(), out) == frame.pixels.size();

@@ -1,8 +1,6 @@
 #include "platform/settings/settings_file.h"
 
-#ifdef COILIX_HAS_INIH
-#include <ini.h>
-#endif
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,75 +9,116 @@
 #include <system_error>
 
 #include "platform/os/files.h"
+#include "platform/settings/ini_reader.h"
 
 namespace coilix {
 
 namespace {
 
-#ifdef COILIX_HAS_INIH
+// The longest line read, its end of line included; a longer one is skipped
+// whole, and said so.
+constexpr int MAX_LINE_CHARS = 199;
+
 struct Reading {
-    std::FILE* file{nullptr};
     const std::string* path{nullptr};
     Settings* settings{nullptr};
     SettingsFileResult* result{nullptr};
     int line{0};
+    bool in_section{false};
+    std::string section{};
     std::map<std::string, int> lines_seen{};  // setting name, line it was set on
 
-    void warn(int at_line, const std::string& message) {
-        result->warnings.push_back(*path + ":" + std::to_string(at_line) + ": " + message);
+    void warn(const std::string& message) {
+        result->warnings.push_back(*path + ":" + std::to_string(line) + ": " + message);
     }
 };
 
-// The library reads through this, one line a call, so that every setting it
-// hands over can be told by its line. A line longer than the library's buffer
-// would reach it in pieces, the rest read as lines of their own; such a line
-// is skipped whole, and said so.
-char* read_line(char* text, int size, void* stream) {
-    auto* reading = static_cast<Reading*>(stream);
-    char* piece = std::fgets(text, size, reading->file);
-    if (piece == nullptr) {
-        return nullptr;
+// The next line of file into text, end of line included; false at the end.
+// True with an empty text for a line too long, after reading past it.
+bool next_line(std::FILE* file, std::string& text, bool& too_long) {
+    std::array<char, MAX_LINE_CHARS + 1> buffer{};
+    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) == nullptr) {
+        return false;
     }
-    ++reading->line;
-    const std::size_t length = std::strlen(piece);
-    if ((length == 0 || piece[length - 1] != '\n') && std::feof(reading->file) == 0) {
+    text = buffer.data();
+    too_long = !text.empty() && text.back() != '\n' && std::feof(file) == 0;
+    if (too_long) {
         int c = 0;
-        while ((c = std::fgetc(reading->file)) != EOF && c != '\n') {
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
         }
-        reading->warn(reading->line, "longer than " + std::to_string(size - 2) +
-                                         " characters; the line is ignored");
-        piece[0] = '\n';
-        piece[1] = '\0';
+        text.clear();
     }
-    return piece;
+    return true;
 }
 
-int take_setting(void* user, const char* section, const char* name, const char* value) {
-    auto* reading = static_cast<Reading*>(user);
-    const int line = reading->line;
-    if (section != nullptr && section[0] != '\0') {
-        reading->warn(line, "settings go before any [section]; \"" + std::string(name) +
-                                "\" under [" + section + "] is ignored");
-        return 1;
+// A ';' after a space or tab ends the line's text, so that a comment may
+// follow a setting on its line.
+void cut_trailing_comment(std::string& text) {
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text[at] == ';' && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+            text.resize(at);
+            return;
+        }
     }
-    const auto seen = reading->lines_seen.find(name);
-    if (seen != reading->lines_seen.end()) {
-        reading->warn(line, std::string(name) + " is already set on line " +
-                                std::to_string(seen->second) + "; this line is ignored");
-        return 1;
+}
+
+bool blank_or_comment(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+    return first == std::string::npos || text[first] == '#' || text[first] == ';';
+}
+
+void take_setting(Reading& reading, const std::string& name, const std::string& value) {
+    if (reading.in_section && !reading.section.empty()) {
+        reading.warn("settings go before any [section]; \"" + name + "\" under [" +
+                     reading.section + "] is ignored");
+        return;
     }
-    const std::string problem = apply_setting(*reading->settings, name, value);
+    const auto seen = reading.lines_seen.find(name);
+    if (seen != reading.lines_seen.end()) {
+        reading.warn(name + " is already set on line " + std::to_string(seen->second) +
+                     "; this line is ignored");
+        return;
+    }
+    const std::string problem = apply_setting(*reading.settings, name, value);
     if (!problem.empty()) {
         const std::string default_text = setting_text(Settings{}, name);
-        reading->warn(line,
-                      problem + (default_text.empty() ? "; the line is ignored"
-                                                      : "; keeping the default, " + default_text));
-        return 1;
+        reading.warn(problem + (default_text.empty() ? "; the line is ignored"
+                                                     : "; keeping the default, " + default_text));
+        return;
     }
-    reading->lines_seen.emplace(name, line);
-    return 1;
+    reading.lines_seen.emplace(name, reading.line);
 }
-#endif
+
+// One line through the library, as a file of its own: a setting, a
+// [section], or neither.
+void read_line(Reading& reading, std::string text) {
+    cut_trailing_comment(text);
+    if (blank_or_comment(text)) {
+        return;
+    }
+    // Names as written (the settings tell "Volume" from "volume"), one
+    // value a name, no value over several lines, quotes kept.
+    CSimpleIniCaseA ini(true, false, false);
+    if (ini.LoadData(text) < 0) {
+        reading.warn("not a setting (name = value); the line is ignored");
+        return;
+    }
+    CSimpleIniCaseA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const CSimpleIniCaseA::Entry& section : sections) {
+        CSimpleIniCaseA::TNamesDepend names;
+        ini.GetAllKeys(section.pItem, names);
+        if (names.empty()) {
+            reading.in_section = true;
+            reading.section = section.pItem;
+            return;
+        }
+        const char* name = names.front().pItem;
+        take_setting(reading, name, ini.GetValue(section.pItem, name, ""));
+        return;
+    }
+    reading.warn("not a setting (name = value); the line is ignored");
+}
 
 }  // namespace
 
@@ -109,21 +148,23 @@ SettingsFileResult read_settings_file(const std::string& path, Settings& setting
         result.warnings.push_back(path + ": cannot read: " + std::strerror(errno));
         return result;
     }
-#ifdef COILIX_HAS_INIH
-    Reading reading{file, &path, &settings, &result};
+    Reading reading{&path, &settings, &result};
     result.state = SettingsFileState::read;
-    // An indented line is a line of its own, not the continuation of the one
-    // before: a player who lines the values up should not lose a setting.
-    ini_allow_multiline = false;
-    const int first_bad_line = ini_parse_stream(read_line, &reading, take_setting, &reading);
-    if (first_bad_line > 0) {
-        reading.warn(first_bad_line, "not a setting (name = value); the line is ignored");
+    std::string text;
+    bool too_long = false;
+    while (next_line(file, text, too_long)) {
+        ++reading.line;
+        if (too_long) {
+            reading.warn("longer than " + std::to_string(MAX_LINE_CHARS - 1) +
+                         " characters; the line is ignored");
+            continue;
+        }
+        // A UTF-8 mark that an editor may put first is no part of the text.
+        if (reading.line == 1 && text.starts_with("\xEF\xBB\xBF")) {
+            text.erase(0, 3);
+        }
+        read_line(reading, text);
     }
-#else
-    (void)settings;
-    result.state = SettingsFileState::unreadable;
-    result.warnings.push_back(path + ": this build of Coilix reads no settings file");
-#endif
     if (std::ferror(file) != 0) {
         result.warnings.push_back(path + ": cannot read to the end: " + std::strerror(errno));
     }

@@ -20,6 +20,9 @@ EM_JS(void, host_toggle_fullscreen, (), { CoilixHost.toggleFullscreen(); });
 
 EM_JS(void, host_show_paused, (int paused), { CoilixHost.showPaused(paused !== 0); });
 
+EM_JS(void, host_show_waiting_for_key, (int waiting),
+      { CoilixHost.showWaitingForKey(waiting !== 0); });
+
 EM_JS(void, host_note_wait_end, (), { CoilixHost.noteWaitEnd(); });
 
 // -1 when the viewport is as before; else width * 65536 + height.
@@ -108,6 +111,10 @@ void toggle_fullscreen() {
 
 void show_paused(bool paused) {
     host_show_paused(paused ? 1 : 0);
+}
+
+void show_waiting_for_key(bool waiting) {
+    host_show_waiting_for_key(waiting ? 1 : 0);
 }
 
 void note_wait_end() {

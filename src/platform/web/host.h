@@ -21,6 +21,8 @@ bool next_key(HidKeyEvent& event, double& at_ms);
 void toggle_fullscreen();
 // The Pause key's state, shown beside the game's screen.
 void show_paused(bool paused);
+// The game waits for a key on a screen that does not say so: said beside it.
+void show_waiting_for_key(bool waiting);
 // A wait of the game has ended (the page's benchmark measures ticks by it).
 void note_wait_end();
 

@@ -72,6 +72,8 @@ class WebPlatform final : public Platform, private LiveDevice {
     // A page is left by closing it; the game never has to end early.
     bool quit_requested() const override { return false; }
 
+    void show_waiting_for_key(bool waiting) override { web::show_waiting_for_key(waiting); }
+
     std::int64_t clock_seconds() override { return live_.clock_seconds(); }
 
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override {

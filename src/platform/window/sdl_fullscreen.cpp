@@ -4,8 +4,7 @@
 
 namespace coilix {
 
-FullscreenSwitch::FullscreenSwitch(SDL_Window* window)
-    : window_(window), by_hand_(!window_manager_answers(window)) {}
+FullscreenSwitch::FullscreenSwitch(SDL_Window* window) : window_(window) {}
 
 bool FullscreenSwitch::active() const {
     if (by_hand_) {
@@ -20,6 +19,9 @@ bool FullscreenSwitch::set(bool fullscreen, std::string& error) {
     }
     if (fullscreen) {
         windowed_ = windowed_rect();
+        // Asked each time: a window manager may have started, or ended,
+        // since the window opened. Leaving goes the way that entering went.
+        by_hand_ = !window_manager_answers(window_);
     }
     if (by_hand_) {
         if (fullscreen) {

@@ -9,11 +9,11 @@ namespace coilix {
 // Moves the window between its place on the desktop and the whole of its
 // display, and back to the same size and place.
 //
-// Where a window manager answers, SDL asks it (SDL's "desktop" fullscreen:
-// no change of video mode). Where none does, the window is moved and sized
-// over the display by hand, which X carries out at once when nobody manages
-// the windows; asking SDL there would leave the window small while SDL lays
-// the picture out for the whole screen.
+// Where a window manager answers at the moment of the switch, SDL asks it
+// (SDL's "desktop" fullscreen: no change of video mode). Where none does,
+// the window is moved and sized over the display by hand, which X carries
+// out at once when nobody manages the windows; asking SDL there would leave
+// the window small while SDL lays the picture out for the whole screen.
 class FullscreenSwitch {
   public:
     explicit FullscreenSwitch(SDL_Window* window);
@@ -31,7 +31,7 @@ class FullscreenSwitch {
     void uncover_display();
 
     SDL_Window* window_{nullptr};
-    bool by_hand_{false};
+    bool by_hand_{false};            // how the last switch to fullscreen went
     bool covering_{false};           // only kept when by hand; SDL keeps its own
     SDL_Rect windowed_{0, 0, 0, 0};  // saved on the way to fullscreen
 };

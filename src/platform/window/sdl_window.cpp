@@ -15,6 +15,7 @@ namespace {
 
 constexpr char WINDOW_TITLE[] = "Coilix";
 constexpr char PAUSED_WINDOW_TITLE[] = "Coilix - Paused";
+constexpr char WAITING_WINDOW_TITLE[] = "Coilix - press a key";
 constexpr int MIN_WINDOW_W = 320;
 constexpr int MIN_WINDOW_H = 240;
 // Room for the title bar and frame that the window manager adds.
@@ -557,7 +558,19 @@ WindowState SdlWindow::state() const {
 }
 
 void SdlWindow::show_paused(bool paused) {
-    SDL_SetWindowTitle(window_, paused ? PAUSED_WINDOW_TITLE : WINDOW_TITLE);
+    paused_ = paused;
+    show_title();
+}
+
+void SdlWindow::show_waiting_for_key(bool waiting) {
+    waiting_for_key_ = waiting;
+    show_title();
+}
+
+void SdlWindow::show_title() {
+    SDL_SetWindowTitle(window_, paused_            ? PAUSED_WINDOW_TITLE
+                                : waiting_for_key_ ? WAITING_WINDOW_TITLE
+                                                   : WINDOW_TITLE);
 }
 
 void SdlWindow::toggle_fullscreen() {

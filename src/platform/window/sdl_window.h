@@ -53,8 +53,11 @@ class SdlWindow {
     void targets_lost();
     void device_lost();
     void toggle_fullscreen();
-    // The title bar says so while the program stands still on the Pause key.
+    // The title bar says so while the program stands still on the Pause key,
+    // and while the game waits for a key on a screen that does not ask for
+    // one (Pause, which holds even that wait, first).
     void show_paused(bool paused);
+    void show_waiting_for_key(bool waiting);
     // Where fullscreen cannot be had, the window stays and one line on
     // standard error says why.
     void set_fullscreen(bool fullscreen);
@@ -73,6 +76,7 @@ class SdlWindow {
 
   private:
     SdlWindow(SDL_Window* window, const DisplaySettings& settings);
+    void show_title();
     // Drawing into the window's own pixels, else through an SDL renderer.
     bool use_window_pixels();
     bool use_renderer(std::string& error);
@@ -111,6 +115,8 @@ class SdlWindow {
     // The software renderer keeps the window's pixels between presents, so
     // only the rows that changed need drawing again.
     bool keeps_window_pixels_{false};
+    bool paused_{false};
+    bool waiting_for_key_{false};
     bool whole_window_due_{true};
     bool shown_on_screen_{false};
     // The rows changed since the last draw(), not yet blown up / shown.

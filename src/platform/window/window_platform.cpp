@@ -194,6 +194,8 @@ class WindowPlatform final : public Platform, private LiveDevice {
 
     bool quit_requested() const override { return quit_; }
 
+    void show_waiting_for_key(bool waiting) override { window_->show_waiting_for_key(waiting); }
+
     std::string failure() const override {
         return window_->display_lost() ? "the connection to the display was lost" : "";
     }

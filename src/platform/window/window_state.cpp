@@ -3,15 +3,10 @@
 #include <charconv>
 #include <string>
 
-#ifdef COILIX_HAS_INIH
-#include <ini.h>
-#endif
+#include "platform/settings/ini_reader.h"
 
 namespace coilix {
 
-// Only a build with the INI reader reads the file back (the browser's has
-// neither a window nor the reader).
-#ifdef COILIX_HAS_INIH
 namespace {
 
 // Sizes beyond any screen are a damaged file, not a window to open.
@@ -37,14 +32,11 @@ bool read_int(const char* text, int lowest, int highest, int& into) {
     return true;
 }
 
-int take_field(void* user, const char* section, const char* name, const char* value) {
-    auto* parsing = static_cast<Parsing*>(user);
+void take_field(Parsing& parsing, const char* name, const char* value) {
     const std::string_view key(name);
-    WindowState& s = parsing->state;
+    WindowState& s = parsing.state;
     bool ok = false;
-    if (section[0] != '\0') {
-        ok = false;  // the game writes no sections
-    } else if (key == "x") {
+    if (key == "x") {
         ok = read_int(value, -MOST_WINDOW_PX, MOST_WINDOW_PX, s.x);
     } else if (key == "y") {
         ok = read_int(value, -MOST_WINDOW_PX, MOST_WINDOW_PX, s.y);
@@ -59,27 +51,33 @@ int take_field(void* user, const char* section, const char* name, const char* va
         ok = v == "yes" || v == "no";
         s.fullscreen = v == "yes";
     }
-    parsing->bad = parsing->bad || !ok;
-    parsing->fields_seen += ok ? 1 : 0;
-    return 1;
+    parsing.bad = parsing.bad || !ok;
+    parsing.fields_seen += ok ? 1 : 0;
 }
 
 }  // namespace
-#endif
 
 std::optional<WindowState> parse_window_state(std::string_view text) {
-#ifdef COILIX_HAS_INIH
+    CSimpleIniCaseA ini(true, false, false);
+    if (ini.LoadData(text.data(), text.size()) < 0) {
+        return std::nullopt;
+    }
     Parsing parsing;
-    const std::string copy(text);
-    if (ini_parse_string(copy.c_str(), take_field, &parsing) != 0 || parsing.bad ||
-        parsing.fields_seen != FIELD_COUNT) {
+    CSimpleIniCaseA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const CSimpleIniCaseA::Entry& section : sections) {
+        // The game writes no sections.
+        parsing.bad = parsing.bad || section.pItem[0] != '\0';
+        CSimpleIniCaseA::TNamesDepend names;
+        ini.GetAllKeys(section.pItem, names);
+        for (const CSimpleIniCaseA::Entry& name : names) {
+            take_field(parsing, name.pItem, ini.GetValue(section.pItem, name.pItem, ""));
+        }
+    }
+    if (parsing.bad || parsing.fields_seen != FIELD_COUNT) {
         return std::nullopt;
     }
     return parsing.state;
-#else
-    (void)text;
-    return std::nullopt;
-#endif
 }
 
 bool fits_display(const WindowState& state, int display_x, int display_y, int display_w,
