@@ -447,8 +447,12 @@ test('real key presses: the title, L for the level, a round started and steered,
   await page.keyboard.press('ArrowUp');
   await sleep(1000);
   const steered = await screen();
-  // The first key started the speaker; the round's first rabbit blip
-  // (about a second in) has gone through the audio worklet.
+  // The first key started the speaker; the round's tones (its rabbits', and
+  // the death animation's clicks once Esc ends it) go through the audio
+  // worklet.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(async () => (await CoilixHost.soundReport()).peak > 0.05,
+                             { timeout: 8000, polling: 200 }).catch(() => {});
   const sound = await page.evaluate(() => CoilixHost.soundReport());
   await page.browserContext().close();
   assert.equal(sound.state, 'running', 'the sound started with the first key');
