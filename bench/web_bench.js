@@ -1,6 +1,8 @@
 // Benchmarks of the browser version in headless Chromium (run on demand):
-//   node bench/web_bench.js [PAGE_DIR [BEFORE_PAGE_DIR]]
-// after scripts/web.sh --build and npm ci in tests/web. Prints medians.
+//   node bench/web_bench.js [--cpu-slowdown N] [PAGE_DIR [BEFORE_PAGE_DIR]]
+// after scripts/web.sh --build and npm ci in tests/web. Prints medians. With
+// --cpu-slowdown, Chromium runs the page N times slower (4 is a mid-range
+// phone) for the first frame.
 // With BEFORE_PAGE_DIR (another build of the page, say of an older commit),
 // the first frame is measured for both in alternating visits, so that a busy
 // machine weighs on both alike, and printed with the ratio.
@@ -15,10 +17,19 @@ const TESTS_DIR = path.resolve(__dirname, '../tests/web');
 const puppeteer = require(require.resolve('puppeteer-core', { paths: [TESTS_DIR] }));
 const { startServer, CHROMIUM_ARGS, chromiumPath } = require(path.join(TESTS_DIR, 'static-server'));
 
-const PAGE_DIR = path.resolve(process.argv[2] || path.join(__dirname, '../build/web'));
-const BEFORE_DIR = process.argv[3] ? path.resolve(process.argv[3]) : null;
-// The page holds its style sheet and the host script (cmake/inline_page.cmake).
-const PAGE_FILES = ['index.html', 'coilix.js', 'coilix.wasm', 'speaker-worklet.js', 'speaker.wasm'];
+const args = process.argv.slice(2);
+let cpuSlowdown = 1;
+const slowdownAt = args.indexOf('--cpu-slowdown');
+if (slowdownAt >= 0) {
+  cpuSlowdown = Number(args[slowdownAt + 1]);
+  args.splice(slowdownAt, 2);
+}
+const PAGE_DIR = path.resolve(args[0] || path.join(__dirname, '../build/web'));
+const BEFORE_DIR = args[1] ? path.resolve(args[1]) : null;
+// The page holds its style sheet and the host script (cmake/inline_page.cmake);
+// the service worker keeps all of these for offline play.
+const PAGE_FILES = ['index.html', 'coilix.js', 'coilix.wasm', 'speaker-worklet.js', 'speaker.wasm',
+  'sw.js', 'manifest.webmanifest', 'icon-128.png', 'icon-256.png'];
 // One visit varies by tens of milliseconds on a small machine.
 const FIRST_FRAME_RUNS = 21;
 const CPU_WINDOW_MS = 20000;
@@ -48,6 +59,10 @@ function pageWeight() {
 async function firstFrameMs(browser, origin) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (cpuSlowdown !== 1) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
+  }
   await page.goto(`${origin}/index.html`);
   await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
   const ms = await page.evaluate(
@@ -69,7 +84,8 @@ async function firstFrame(browser, origin, beforeOrigin) {
     const before = median(beforeTimes);
     line += ` (before: ${before.toFixed(0)} ms, ratio ${(now / before).toFixed(2)})`;
   }
-  console.log(`${line} (target 300)`);
+  const slowed = cpuSlowdown !== 1 ? ` at ${cpuSlowdown}x CPU slowdown` : '';
+  console.log(`${line}${slowed} (target ${cpuSlowdown >= 4 ? 1000 : 300})`);
 }
 
 async function rendererCpuMs(cdp) {
@@ -108,7 +124,7 @@ async function roundCpu(browser, origin) {
   });
   try {
     await firstFrame(browser, origin, before && before.origin);
-    await roundCpu(browser, origin);
+    if (cpuSlowdown === 1) await roundCpu(browser, origin);
   } finally {
     await browser.close();
     server.close();

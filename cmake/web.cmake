@@ -43,7 +43,58 @@ add_custom_command(
         ${PROJECT_SOURCE_DIR}/web/host.js
         ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
     VERBATIM)
-add_custom_target(coilix_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/index.html)
+
+# The files that the page needs besides its own, as they are.
+set(page_static_files
+    ${PROJECT_SOURCE_DIR}/web/speaker-worklet.js
+    ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest)
+set(page_copies)
+foreach(file IN LISTS page_static_files)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${file} ${CMAKE_CURRENT_BINARY_DIR}/${name}
+        DEPENDS ${file}
+        VERBATIM)
+    list(APPEND page_copies ${CMAKE_CURRENT_BINARY_DIR}/${name})
+endforeach()
+# The game's icon, for the tab and a phone's home screen.
+foreach(size 128 256)
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/${size}.png
+            ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png
+        DEPENDS ${PROJECT_SOURCE_DIR}/assets/icons/${size}.png
+        VERBATIM)
+    list(APPEND page_copies ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png)
+endforeach()
+
+# The service worker, named after every file it keeps for offline play. The
+# game's WebAssembly comes with its script, which the dependency on coilix_web
+# stands for.
+set(page_files
+    ${CMAKE_CURRENT_BINARY_DIR}/index.html
+    ${CMAKE_CURRENT_BINARY_DIR}/coilix.js
+    ${CMAKE_CURRENT_BINARY_DIR}/coilix.wasm
+    ${CMAKE_CURRENT_BINARY_DIR}/speaker.wasm
+    ${page_copies})
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/sw.js
+    COMMAND ${CMAKE_COMMAND}
+        -DWORKER=${PROJECT_SOURCE_DIR}/web/sw.js
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
+        "-DFILES=${page_files}"
+        -P ${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake
+    DEPENDS
+        coilix_web
+        coilix_speaker
+        ${CMAKE_CURRENT_BINARY_DIR}/index.html
+        ${page_copies}
+        ${PROJECT_SOURCE_DIR}/web/sw.js
+        ${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake
+    VERBATIM)
+add_custom_target(coilix_page ALL
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/sw.js ${page_copies})
 
 # The speaker model alone, for the audio worklet: plain WebAssembly with no
 # JavaScript of its own, since a worklet can load no script but its own.

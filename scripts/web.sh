@@ -37,8 +37,9 @@ ninja -C build/web-wasm coilix_web coilix_page coilix_speaker
 rm -rf build/web
 mkdir -p build/web
 cp build/web-wasm/index.html build/web-wasm/coilix.js build/web-wasm/coilix.wasm \
-    build/web-wasm/speaker.wasm build/web/
-cp web/speaker-worklet.js build/web/
+    build/web-wasm/speaker.wasm build/web-wasm/speaker-worklet.js \
+    build/web-wasm/manifest.webmanifest build/web-wasm/icon-128.png \
+    build/web-wasm/icon-256.png build/web-wasm/sw.js build/web/
 echo "The page is in build/web/"
 
 if ((serve)); then

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "round/score_rank.h"
 #include "scores/high_score_file.h"
 #include "scores/high_score_screen.h"
+#include "scores/score_rank.h"
 #include "scores/victory_screen.h"
 #include "state/game.h"
 #include "support/fake_platform.h"

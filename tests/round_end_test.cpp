@@ -10,9 +10,9 @@
 #include "round/holes.h"
 #include "round/mongoose_schedule.h"
 #include "round/mongooses.h"
-#include "round/score_rank.h"
 #include "round/status_line.h"
 #include "round_ops_fixture.h"
+#include "scores/score_rank.h"
 #include "state/high_score_table.h"
 
 namespace coilix {

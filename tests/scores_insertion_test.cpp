@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "round/score_rank.h"
+#include "scores/high_score_file.h"
 #include "scores/high_score_insertion.h"
+#include "scores/score_rank.h"
 #include "scores_fixtures.h"
 #include "state/game.h"
 
@@ -193,6 +194,84 @@ TEST(InsertEntry, TheFirstVictoryOnAnEmptyLevelStandsAtTheTop) {
     HighScoreTable expected;
     put_entry(expected, 5, 0, written_entry("First", 1));
     EXPECT_EQ(game.scores.bytes, expected.bytes);
+}
+
+// Files that another copy of the game shares, as another tab of the page
+// does: an update is given the file as it stands, here replaced by the other
+// copy since this one loaded it.
+class SharedFilesPlatform : public testing::FakePlatform {
+  public:
+    FileWriteResult update_file(const std::string& name, std::size_t max_bytes,
+                                const FileChange& change) override {
+        const FileReadResult latest = read_file(name, max_bytes);
+        const std::vector<std::uint8_t> bytes = change(&latest);
+        return replace_file(name, bytes);
+    }
+};
+
+Bytes file_bytes(const HighScoreTable& table) {
+    return Bytes(table.bytes.begin(), table.bytes.end());
+}
+
+// The game's own copy and the file as another copy of the game left it; the
+// new entry of 75 goes in at the place it earns in the file, where both
+// copies' entries stay, and the game then shows that table.
+struct SharedSaveCase {
+    const char* name{""};
+    bool file_exists{true};
+    int other_score{0};  // the other copy's new entry at the top, 0 for none
+    const char* expected_names[HIGH_SCORE_PLACES]{};
+};
+
+TEST(SaveNewEntry, WithFilesSharedTheEntryGoesIntoTheTableAsStored) {
+    const SharedSaveCase cases[] = {
+        {"the other copy saved an entry above",
+         true,
+         200,
+         {"Other", "P0", "P1", "P2", "New", "P3", "P4", "P5", "P6", "P7"}},
+        {"nothing changed meanwhile",
+         true,
+         0,
+         {"P0", "P1", "P2", "New", "P3", "P4", "P5", "P6", "P7", "P8"}},
+        {"nothing stored at all", false, 0, {"New", "", "", "", "", "", "", "", "", ""}},
+    };
+    for (const SharedSaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFilesPlatform platform;
+        HighScoreTable own = full_table();
+        HighScoreTable stored = own;
+        if (c.other_score != 0) {
+            insert_entry(stored, LEVEL, 0, typed("Other"), c.other_score);
+        }
+        if (c.file_exists) {
+            platform.files[HIGH_SCORE_FILE] = file_bytes(stored);
+        }
+        const auto place = static_cast<std::uint8_t>(score_rank(own, LEVEL, 75));
+
+        save_new_entry(platform, own, LEVEL, place, typed("New"), 75);
+
+        for (int i = 0; i < HIGH_SCORE_PLACES; ++i) {
+            EXPECT_EQ(entry_name(own, LEVEL, i), c.expected_names[i]) << "place " << i;
+        }
+        EXPECT_EQ(platform.files[HIGH_SCORE_FILE], file_bytes(own));
+    }
+}
+
+// Where no other copy shares the file, the entry goes where the game's own
+// table put it, and that table is what the file holds, as before.
+TEST(SaveNewEntry, WithoutSharingTheGamesOwnTableIsSaved) {
+    testing::FakePlatform platform;
+    HighScoreTable stored = full_table();
+    insert_entry(stored, LEVEL, 0, typed("Other"), 200);
+    platform.files[HIGH_SCORE_FILE] = file_bytes(stored);
+    HighScoreTable own = full_table();
+    HighScoreTable expected = own;
+    insert_entry(expected, LEVEL, 3, typed("New"), 75);
+
+    save_new_entry(platform, own, LEVEL, 3, typed("New"), 75);
+
+    EXPECT_EQ(own.bytes, expected.bytes);
+    EXPECT_EQ(platform.files[HIGH_SCORE_FILE], file_bytes(expected));
 }
 
 }  // namespace

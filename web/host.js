@@ -1,6 +1,6 @@
-// The page's side of the game: canvas, keyboard, speaker, storage, and the
-// replay mode that tests drive. The game's WebAssembly calls CoilixHost;
-// nothing here knows the game's rules.
+// The page's side of the game: canvas, keyboard and touch, speaker, storage,
+// and the replay mode that tests drive. The game's WebAssembly calls
+// CoilixHost; nothing here knows the game's rules.
 'use strict';
 
 const CoilixHost = (() => {
@@ -12,6 +12,30 @@ const CoilixHost = (() => {
   const helpLine = document.getElementById('help');
   const pausedLabel = document.getElementById('paused');
   const waitingLabel = document.getElementById('waiting');
+  const noticeLine = document.getElementById('notice');
+  const againButton = document.getElementById('again');
+  const recordButton = document.getElementById('record');
+  const touchPanel = document.getElementById('touch');
+  const typeInput = document.getElementById('type-keys');
+
+  // A run driven by a key script from the address: a replay on the virtual
+  // clock (tests), or with ?realtime on the real one. Either is someone
+  // else's game: it runs on files in memory and never touches the scores
+  // that the browser keeps for the player.
+  const scripted = params.has('script');
+  const replay = scripted && !params.has('realtime');
+
+  // Reasons the player should read go on the page, below the game, the
+  // latest few of them.
+  const NOTICE_LINES = 3;
+  const notices = [];
+  function showNotice(text) {
+    if (notices[notices.length - 1] === text) return;
+    notices.push(text);
+    if (notices.length > NOTICE_LINES) notices.shift();
+    noticeLine.textContent = notices.join(' \u2014 ');
+    noticeLine.hidden = false;
+  }
 
   // ---- Early start ---------------------------------------------------------
   // The WebAssembly is compiled from here, while Emscripten's script still
@@ -37,13 +61,22 @@ const CoilixHost = (() => {
   // that happen while Emscripten's script loads, instead of after it, when
   // its file system asks. Without a version this opens the database as it
   // is (or makes an empty one), so the file system's own open still creates
-  // or upgrades it as usual.
-  try {
-    const early = indexedDB.open(SAVE_FOLDER);
-    early.onsuccess = () => early.result.close();
-  } catch (error) {
-    // No storage here: the file system reports that when it asks.
-  }
+  // or upgrades it as usual. It also tells whether there is storage at all:
+  // a browser can have none for the page (disabled, or a private window of
+  // some browsers), and the game is then played with scores in memory.
+  const storageProbe = scripted ? Promise.resolve(false) : new Promise((resolve) => {
+    try {
+      const early = indexedDB.open(SAVE_FOLDER);
+      early.onsuccess = () => {
+        early.result.close();
+        resolve(true);
+      };
+      early.onerror = () => resolve(false);
+    } catch (error) {
+      resolve(false);
+    }
+  });
+  let storageKept = false;
 
   const WIDTH = 320;
   const HEIGHT = 200;
@@ -54,7 +87,6 @@ const CoilixHost = (() => {
   source.width = WIDTH;
   source.height = HEIGHT;
   const sourceContext = source.getContext('2d');
-  const replay = params.has('script') && !params.has('realtime');
   // Desynchronized: each drawing goes to the screen without waiting for the
   // page's next composited frame, which halves the renderer's work per tick.
   const context = canvas.getContext('2d', {
@@ -109,6 +141,7 @@ const CoilixHost = (() => {
     if (firstFrameMs === null) {
       firstFrameMs = performance.now();
       performance.mark('coilix-first-frame');
+      setTimeout(keepForOffline, OFFLINE_DELAY_MS);
     }
   }
 
@@ -239,6 +272,167 @@ const CoilixHost = (() => {
     return packed;
   }
 
+  // ---- Touch -------------------------------------------------------------
+  // A player without a keyboard steers by swiping on the picture and has a
+  // row of the keys that the title, the help and the name entry need, and a
+  // box that brings up the phone's own keyboard to type. All of them make
+  // key presses of the PC keyboard, which go where the real keys go.
+  function pressUsage(usage, letter, shift, at) {
+    let packed = usage;
+    if (letter) packed |= letter.charCodeAt(0) << 8;
+    if (shift) packed |= FLAG_SHIFT;
+    queueKey(packed, at);
+  }
+  function releaseUsage(usage, at) {
+    queueKey(usage | FLAG_RELEASE, at);
+  }
+  function tapUsage(usage, at, letter = '', shift = false) {
+    pressUsage(usage, letter, shift, at);
+    releaseUsage(usage, at);
+  }
+
+  // What each printable character is on a US keyboard: the key and whether
+  // Shift is down, as the game's keyboard table reads them.
+  const SHIFTED_CHARACTERS = {
+    '!': 'Digit1', '@': 'Digit2', '#': 'Digit3', $: 'Digit4', '%': 'Digit5', '^': 'Digit6',
+    '&': 'Digit7', '*': 'Digit8', '(': 'Digit9', ')': 'Digit0', _: 'Minus', '+': 'Equal',
+    '{': 'BracketLeft', '}': 'BracketRight', '|': 'Backslash', ':': 'Semicolon', '"': 'Quote',
+    '~': 'Backquote', '<': 'Comma', '>': 'Period', '?': 'Slash',
+  };
+  const PLAIN_CHARACTERS = {
+    ' ': 'Space', '-': 'Minus', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRight',
+    '\\': 'Backslash', ';': 'Semicolon', "'": 'Quote', '`': 'Backquote', ',': 'Comma',
+    '.': 'Period', '/': 'Slash',
+  };
+
+  // Types one character as its key; one that no PC key types is left out.
+  function typeCharacter(character, at) {
+    if (/^[a-z]$/.test(character)) {
+      tapUsage(USAGES[`Key${character.toUpperCase()}`], at, character, false);
+    } else if (/^[A-Z]$/.test(character)) {
+      tapUsage(USAGES[`Key${character}`], at, character.toLowerCase(), true);
+    } else if (/^[0-9]$/.test(character)) {
+      tapUsage(USAGES[`Digit${character}`], at);
+    } else if (PLAIN_CHARACTERS[character]) {
+      tapUsage(USAGES[PLAIN_CHARACTERS[character]], at);
+    } else if (SHIFTED_CHARACTERS[character]) {
+      tapUsage(USAGES[SHIFTED_CHARACTERS[character]], at, '', true);
+    }
+  }
+
+  // The box holds what was typed since it was last emptied, so that the
+  // phone's keyboard can correct and delete in it: each change is sent as
+  // the Backspaces and characters that turn the old text into the new one.
+  let typedText = '';
+  function emptyTypeBox() {
+    typeInput.value = '';
+    typedText = '';
+  }
+  typeInput.addEventListener('focus', emptyTypeBox);
+  typeInput.addEventListener('input', (event) => {
+    startSound();
+    const at = eventTime(event);
+    const text = typeInput.value;
+    let same = 0;
+    while (same < text.length && same < typedText.length && text[same] === typedText[same]) ++same;
+    for (let i = same; i < typedText.length; ++i) tapUsage(USAGES.Backspace, at);
+    for (const character of text.slice(same)) typeCharacter(character, at);
+    typedText = text;
+  });
+  // A phone's keyboard names its keys but not their places (no code): Enter
+  // and Backspace are taken here; a key with a code went the keyboard's way.
+  typeInput.addEventListener('keydown', (event) => {
+    if (USAGES[event.code] !== undefined) {
+      if (event.code === 'Enter') emptyTypeBox();
+      return;
+    }
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      tapUsage(USAGES.Enter, eventTime(event));
+      emptyTypeBox();
+    } else if (event.key === 'Backspace' && typeInput.value === '') {
+      tapUsage(USAGES.Backspace, eventTime(event));
+    }
+  });
+
+  // The on-screen keys: down while the finger is on them, so that a key
+  // held repeats as a real one does. They keep the focus where it was, so
+  // that the phone's keyboard stays up while a name is typed.
+  for (const button of touchPanel.querySelectorAll('[data-key]')) {
+    const usage = USAGES[button.dataset.key];
+    const letter = button.dataset.key.startsWith('Key') ? button.dataset.key.slice(3).toLowerCase() : '';
+    let down = false;
+    const release = (event) => {
+      if (!down) return;
+      down = false;
+      releaseUsage(usage, eventTime(event));
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (down) return;
+      down = true;
+      pressUsage(usage, letter, false, eventTime(event));
+    });
+    button.addEventListener('pointerup', (event) => {
+      startSound();
+      release(event);
+    });
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('pointerleave', release);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  // A swipe on the picture is one press of the arrow key of its direction.
+  // A finger that turns without lifting steers again, once it has gone as
+  // far in the new direction.
+  const SWIPE_MIN_PX = 24;
+  let swipe = null;
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') {
+      startSound();
+      return;
+    }
+    event.preventDefault();
+    swipe = { id: event.pointerId, x: event.clientX, y: event.clientY, last: '' };
+    if (stage.setPointerCapture) stage.setPointerCapture(event.pointerId);
+  });
+  stage.addEventListener('pointermove', (event) => {
+    if (!swipe || event.pointerId !== swipe.id) return;
+    const dx = event.clientX - swipe.x;
+    const dy = event.clientY - swipe.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_MIN_PX) return;
+    let code = '';
+    if (Math.abs(dx) > Math.abs(dy)) code = dx > 0 ? 'ArrowRight' : 'ArrowLeft';
+    else code = dy > 0 ? 'ArrowDown' : 'ArrowUp';
+    if (code !== swipe.last) tapUsage(USAGES[code], eventTime(event));
+    swipe.last = code;
+    swipe.x = event.clientX;
+    swipe.y = event.clientY;
+  });
+  const endSwipe = (event) => {
+    if (swipe && event.pointerId === swipe.id) swipe = null;
+  };
+  stage.addEventListener('pointerup', (event) => {
+    startSound();
+    endSwipe(event);
+  });
+  stage.addEventListener('pointercancel', endSwipe);
+
+  // The controls show on a touch screen, and on any page that is touched.
+  function showTouchControls() {
+    if (!touchPanel.hidden) return;
+    document.body.classList.add('touch');
+    touchPanel.hidden = false;
+    helpLine.textContent = 'Swipe on the picture to steer. The keys below choose on the title; ' +
+      'the box types a name.';
+    fullscreenButton.textContent = 'Full screen';
+    markViewportStale();
+  }
+  if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
+    showTouchControls();
+  }
+  window.addEventListener('touchstart', showTouchControls, { passive: true, once: true });
+
   // The Pause key holds the game; the page says so beside its screen, and in
   // the tab's title, as the window does in its title bar. So too for a wait
   // for any key on a screen that does not ask for one (Pause first).
@@ -292,21 +486,33 @@ const CoilixHost = (() => {
   }
 
   // ---- Speaker -------------------------------------------------------------
-  // Browsers let a page make sound only after the player's first key or click.
+  // Browsers let a page make sound only after the player's first key or tap.
+  // The button says only that, and whether the page's sound is muted: the
+  // game's own sound setting (S on the title) is the game's to show.
   let audio = null;
   let speakerNode = null;
   let gain = null;
   let soundWanted = true;
   let soundStarting = false;
+  let soundFailed = !window.AudioContext || replay;
 
   function showSoundState() {
-    const on = Boolean(audio && audio.state === 'running' && soundWanted);
-    soundButton.textContent = on ? 'Sound: on' : (soundWanted ? 'Sound: off (press a key)' : 'Sound: off');
-    soundButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    const running = Boolean(audio && audio.state === 'running');
+    let state = 'on';
+    if (soundFailed) state = 'unavailable';
+    else if (!soundWanted) state = 'muted';
+    else if (!running) state = 'after a key or tap';
+    soundButton.textContent = `Browser sound: ${state}`;
+    soundButton.setAttribute('aria-pressed', running && soundWanted ? 'true' : 'false');
   }
 
   async function startSound() {
-    if (soundStarting || replay || !window.AudioContext) return;
+    if (audio) {
+      // A start that the browser held back until a key or tap.
+      if (soundWanted && audio.state === 'suspended') audio.resume().catch(() => {});
+      return;
+    }
+    if (soundStarting || soundFailed) return;
     soundStarting = true;
     try {
       audio = new AudioContext({ latencyHint: 'interactive' });
@@ -323,7 +529,8 @@ const CoilixHost = (() => {
       speakerNode.connect(gain).connect(audio.destination);
       await audio.resume();
     } catch (error) {
-      console.warn('coilix: no sound:', error);
+      soundFailed = true;
+      showNotice(`The browser plays no sound: ${error.message || error}`);
     }
     showSoundState();
   }
@@ -345,19 +552,18 @@ const CoilixHost = (() => {
 
   soundButton.addEventListener('mousedown', (event) => event.preventDefault());
   soundButton.addEventListener('click', () => {
-    if (!audio) {
+    if (!audio || audio.state !== 'running') {
       soundWanted = true;
       startSound();
-      return;
+    } else {
+      soundWanted = !soundWanted;
     }
-    soundWanted = !soundWanted;
     if (gain) gain.gain.value = soundWanted ? 1 : 0;
-    if (soundWanted) audio.resume();
     showSoundState();
   });
+  if (document.fullscreenEnabled === false) fullscreenButton.hidden = true;
   fullscreenButton.addEventListener('mousedown', (event) => event.preventDefault());
   fullscreenButton.addEventListener('click', toggleFullscreen);
-  stage.addEventListener('mousedown', () => startSound());
   showSoundState();
 
   // ---- Files -------------------------------------------------------------
@@ -367,14 +573,21 @@ const CoilixHost = (() => {
   // clock has left the millisecond it started in, so that the next write
   // cannot carry the time of the one just stored and be skipped. A clock
   // that stands still or was set back is waited for no longer than a moment.
+  // Files that the browser does not keep (a script's run, a browser without
+  // storage) stay in memory, and a store of them succeeds at once.
   const CLOCK_WAIT_LIMIT_MS = 20;
 
   function syncFiles(folder, load) {
+    if (!storageKept) return Promise.resolve(true);
     const startedMs = Date.now();
     const startedAt = performance.now();
     return new Promise((resolve) => {
       FS.syncfs(load, (error) => {
-        if (error) console.warn('coilix: browser storage:', error);
+        if (error) {
+          const reason = error.message || error.name || String(error);
+          showNotice(load ? `The browser could not read the stored high scores: ${reason}`
+            : `The browser did not keep the high scores: ${reason}`);
+        }
         const report = () => {
           if (load || Date.now() !== startedMs ||
               performance.now() - startedAt > CLOCK_WAIT_LIMIT_MS) {
@@ -388,18 +601,103 @@ const CoilixHost = (() => {
     });
   }
 
-  // ---- Replay (tests) ----------------------------------------------------
+  // Every tab of the page changes the stored folder only under this lock,
+  // which the browser gives back by itself if the tab goes away.
+  const FILES_LOCK = 'coilix-files';
+  let releaseFilesLock = null;
+
+  function lockFiles() {
+    if (!navigator.locks) return Promise.resolve();
+    return new Promise((locked) => {
+      navigator.locks.request(FILES_LOCK, () => new Promise((release) => {
+        releaseFilesLock = release;
+        locked();
+      })).catch((error) => {
+        console.warn('coilix: no lock on the stored files:', error);
+        locked();
+      });
+    });
+  }
+
+  function unlockFiles() {
+    if (releaseFilesLock) releaseFilesLock();
+    releaseFilesLock = null;
+  }
+
+  // The folder of the scores: the browser's database where the page may
+  // keep them, else memory, with a word to the player.
+  async function mountSaveFolder() {
+    FS.mkdir(SAVE_FOLDER);
+    const kept = await storageProbe;
+    FS.mount(kept ? IDBFS : MEMFS, {}, SAVE_FOLDER);
+    FS.chdir(SAVE_FOLDER);
+    storageKept = kept;
+    if (kept && !(await syncFiles(SAVE_FOLDER, true))) {
+      // Scores that could not be read must not be written over.
+      FS.chdir('/');
+      FS.unmount(SAVE_FOLDER);
+      FS.mount(MEMFS, {}, SAVE_FOLDER);
+      FS.chdir(SAVE_FOLDER);
+      storageKept = false;
+    }
+    if (!storageKept && !scripted) {
+      showNotice('This browser keeps no storage for the page: play on, but the high scores ' +
+        'last only until the page is closed.');
+    }
+  }
+
+  // ---- Offline -----------------------------------------------------------
+  // A service worker keeps the page's few files, so that the game starts
+  // with no network and can be added to a phone's home screen. It is
+  // registered once the title shows, to take nothing from the start.
+  const OFFLINE_DELAY_MS = 1000;
+  function keepForOffline() {
+    if (scripted || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn('coilix: the page is not kept for offline play:', error);
+    });
+  }
+
+  // ---- Key scripts from the address --------------------------------------
+  // Only a file of the page's own site, by a relative address: a link must
+  // not make the page run a game from elsewhere.
+
+  function scriptAddress(text) {
+    const refuse = () => new Error(
+      `the key script must be a file of this site, given by a relative address, not "${text}"`);
+    if (/^[a-z][a-z0-9+.-]*:/i.test(text) || /^[\\/][\\/]/.test(text) || /[\\\u0000-\u001f]/.test(text)) {
+      throw refuse();
+    }
+    const url = new URL(text, location.href);
+    if (url.origin !== location.origin) throw refuse();
+    return url.href;
+  }
+
+  async function fetchScript() {
+    if (!scripted) return null;
+    const address = scriptAddress(params.get('script'));
+    const response = await fetch(address, {
+      mode: 'same-origin', credentials: 'same-origin', redirect: 'error',
+    });
+    if (!response.ok) throw new Error(`cannot load the key script (${response.status})`);
+    return response.text();
+  }
+
+  // ---- Runs of the program -----------------------------------------------
   let replayRun = null;
   let announceFinish = null;
   const finished = new Promise((resolve) => {
     announceFinish = resolve;
   });
+  let lastError = '';
+  let running = false;
 
   function takeShot(timeMs) {
     if (replayRun) replayRun.shots[timeMs] = readScreen();
   }
 
   function runFinished(status, toneLogPath) {
+    running = false;
     const result = { status };
     if (toneLogPath) {
       try {
@@ -409,7 +707,13 @@ const CoilixHost = (() => {
       }
     }
     if (replayRun) result.shots = replayRun.shots;
-    else helpLine.textContent = 'Coilix has ended. Reload the page to play again.';
+    // A replay that ran to its end has nothing to say; any run that failed
+    // says why.
+    if (status !== 0 || !replayRun) {
+      helpLine.textContent = status === 0 ? 'Coilix has ended.'
+        : `Coilix has stopped: ${lastError || `status ${status}`}`;
+      againButton.hidden = false;
+    }
     window.coilixResult = result;
     announceFinish(result);
   }
@@ -430,12 +734,50 @@ const CoilixHost = (() => {
     return args;
   }
 
-  async function fetchScript() {
-    if (!params.has('script')) return null;
-    const response = await fetch(params.get('script'));
-    if (!response.ok) throw new Error(`cannot load the key script (${response.status})`);
-    return response.text();
+  function startProgram(args) {
+    running = true;
+    lastError = '';
+    recordButton.hidden = replay;
+    Module.callMain(args);
   }
+
+  // The game as it is played, in the key-script format that the native
+  // program's --script replays (web_main.cpp writes it).
+  const RECORDING_FILE = '/recording.keys';
+  function downloadRecording() {
+    let text = null;
+    try {
+      text = FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
+    } catch (error) {
+      showNotice('No game has been recorded yet.');
+      return;
+    }
+    const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = `coilix-${stamp}.keys`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), RECORDING_URL_LIFE_MS);
+  }
+  const RECORDING_URL_LIFE_MS = 60000;
+  recordButton.addEventListener('mousedown', (event) => event.preventDefault());
+  recordButton.addEventListener('click', downloadRecording);
+
+  // A page has no prompt to go back to when the game ends: the button starts
+  // it afresh, with the scores as the browser keeps them now (another tab
+  // may have saved meanwhile). A script's game is not played again.
+  againButton.addEventListener('click', async () => {
+    if (running) return;
+    againButton.hidden = true;
+    helpLine.textContent = touchPanel.hidden
+      ? 'Keys as on a PC: the title\'s letters choose, the arrow keys steer, Esc ends a round.'
+      : 'Swipe on the picture to steer. The keys below choose on the title; the box types a name.';
+    keys.length = 0;
+    await syncFiles(SAVE_FOLDER, true);
+    startProgram([]);
+  });
 
   function showError(message) {
     helpLine.textContent = `Coilix could not start: ${message}`;
@@ -444,6 +786,17 @@ const CoilixHost = (() => {
   // A fault in the game (the C++ code has no exceptions here) stops it.
   window.addEventListener('error', (event) => showError(String(event.message || event.error)));
 
+  // The program's messages to the player ("coilix: ...") are shown on the
+  // page; the console has them all.
+  function printError(text) {
+    console.warn(text);
+    const match = /^coilix: (.*)$/.exec(text);
+    if (match) {
+      lastError = match[1];
+      showNotice(match[1]);
+    }
+  }
+
   // Emscripten's module: the page starts the game itself once the scores
   // and the key script are in. The key script is fetched from here at once;
   // the scores are loaded as soon as Emscripten's file system exists.
@@ -451,30 +804,38 @@ const CoilixHost = (() => {
   // Their failures are reported where they are awaited.
   scriptText.catch(() => {});
   wasmModule.catch(() => {});
+  // The file system can write files only once the program's memory exists.
+  let announceMemory = null;
+  const memoryReady = new Promise((resolve) => {
+    announceMemory = resolve;
+  });
   window.Module = {
     noInitialRun: true,
     instantiateWasm: (imports, receiveInstance) => {
       wasmModule
         .then((module) => WebAssembly.instantiate(module, imports))
-        .then((instance) => receiveInstance(instance))
+        .then((instance) => {
+          receiveInstance(instance);
+          announceMemory();
+        })
         .catch((error) => showError(String(error)));
       return {};
     },
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: printError,
     preInit: [() => {
-      FS.mkdir(SAVE_FOLDER);
-      FS.mount(IDBFS, {}, SAVE_FOLDER);
-      FS.chdir(SAVE_FOLDER);
       addRunDependency('coilix-files');
-      Promise.all([syncFiles(SAVE_FOLDER, true), scriptText]).then(([, script]) => {
+      Promise.all([memoryReady.then(mountSaveFolder), scriptText]).then(([, script]) => {
         if (script !== null) FS.writeFile('/script.txt', script);
         Module.coilixArguments = mainArguments(script);
         removeRunDependency('coilix-files');
-      }).catch((error) => showError(error.message));
+      }).catch((error) => {
+        console.warn(error);
+        showError(error.message);
+      });
     }],
     onRuntimeInitialized: () => {
-      Module.callMain(Module.coilixArguments || []);
+      startProgram(Module.coilixArguments || []);
     },
     onAbort: (reason) => showError(String(reason)),
   };
@@ -482,6 +843,7 @@ const CoilixHost = (() => {
   return {
     sleepUntil, nextKey, toggleFullscreen, showPaused, showWaitingForKey, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
+    filesShared: () => storageKept, lockFiles, unlockFiles,
     firstFrameMs: () => firstFrameMs,
     readScreen,
     soundReport,

@@ -1,7 +1,10 @@
 // The entry point of the page: the page's script passes the options it read
 // from the address (a key script, its epoch, the replay's shot times), runs
-// the game on the browser backend and reports the end of the run.
+// the game on the browser backend, recording it as it is played, and reports
+// the end of the run.
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "app/launch.h"
 #include "app/options.h"
+#include "platform/replay/key_recorder.h"
 #include "platform/replay/key_script.h"
 #include "platform/web/files.h"
 #include "platform/web/host.h"
@@ -18,6 +22,10 @@
 namespace {
 
 using coilix::EXIT_BAD_USAGE;
+
+// In the page's memory, apart from the saved files; the page offers it for
+// download (web/host.js).
+constexpr const char* RECORDING_PATH = "/recording.keys";
 
 int run(const coilix::PageOptions& options) {
     std::optional<coilix::KeyScript> script;
@@ -31,7 +39,21 @@ int run(const coilix::PageOptions& options) {
     const std::int64_t epoch_s =
         coilix::game_epoch_s(options.epoch_s, script ? *script : no_script);
     if (!options.replay) {
-        auto platform = coilix::open_web_platform({std::move(script), epoch_s});
+        // The game is recorded as it is played, for the page's download: its
+        // clock starts now, or where a replayed script's does, as the
+        // window's --record.
+        const std::int64_t live_epoch_s =
+            script ? epoch_s
+                   : coilix::game_epoch_s(options.epoch_s, no_script,
+                                          static_cast<std::int64_t>(std::time(nullptr)));
+        std::string error;
+        std::shared_ptr<coilix::KeyRecorder> recorder =
+            coilix::KeyRecorder::open(RECORDING_PATH, live_epoch_s, error);
+        if (!recorder) {
+            coilix::report(error);
+        }
+        auto platform =
+            coilix::open_web_platform({std::move(script), live_epoch_s, std::move(recorder)});
         return coilix::launch_game(*platform);
     }
     coilix::WebReplayOptions replay_options;

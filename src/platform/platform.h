@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,10 @@ struct FileWriteResult {
     FileWriteStatus status{FileWriteStatus::failed};
     std::string error{};  // why a failed write failed, for the one line on stderr
 };
+
+// What a change makes of a file: its new bytes, from the file as it stands
+// (latest), or from the game's own copy when latest is null.
+using FileChange = std::function<std::vector<std::uint8_t>(const FileReadResult* latest)>;
 
 // Everything the game needs from the machine. The game never knows which
 // backend (window, headless or browser) runs it.
@@ -87,6 +92,18 @@ class Platform {
     // never writes over anything that read_file finds unreadable.
     virtual FileWriteResult replace_file(const std::string& name,
                                          std::span<const std::uint8_t> bytes) = 0;
+    // Replaces the file with what `change` makes of it, as one step that no
+    // other copy of the game running alongside this one comes between. Where
+    // such a copy shares the files (another tab of the page), the change is
+    // given the file as it stands then, which that copy may have replaced
+    // since this one read it; elsewhere the game's own copy is the latest and
+    // the change is given null.
+    virtual FileWriteResult update_file(const std::string& name, std::size_t max_bytes,
+                                        const FileChange& change) {
+        static_cast<void>(max_bytes);
+        const std::vector<std::uint8_t> bytes = change(nullptr);
+        return replace_file(name, bytes);
+    }
 };
 
 }  // namespace coilix

@@ -1,7 +1,7 @@
 #include "round/end_of_round.h"
 
-#include "round/score_rank.h"
 #include "scores/high_score_screen.h"
+#include "scores/score_rank.h"
 #include "scores/victory_screen.h"
 #include "screen/keyboard.h"
 #include "screen/layout.h"

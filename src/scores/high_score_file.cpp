@@ -3,10 +3,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "scores/high_score_insertion.h"
+#include "scores/score_rank.h"
 #include "screen/machine.h"
 
 namespace coilix {
+
+namespace {
+
+// The table that a file's bytes hold: a short file fills the start of it.
+HighScoreTable table_from(const std::vector<std::uint8_t>& bytes) {
+    HighScoreTable scores{};
+    const std::size_t count = std::min(bytes.size(), HIGH_SCORE_TABLE_BYTES);
+    std::copy_n(bytes.begin(), count, scores.bytes.begin());
+    return scores;
+}
+
+void report_failed_save(const FileWriteResult& result) {
+    if (result.status != FileWriteStatus::ok) {
+        std::fprintf(stderr, "coilix: %.*s%s\n", static_cast<int>(SAVE_FAILED_TEXT.size()),
+                     SAVE_FAILED_TEXT.data(), result.error.c_str());
+    }
+}
+
+}  // namespace
 
 HighScoreTable load_scores(Platform& platform) {
     const FileReadResult file = platform.read_file(HIGH_SCORE_FILE, HIGH_SCORE_TABLE_BYTES);
@@ -27,17 +49,32 @@ HighScoreTable load_scores(Platform& platform) {
         case FileReadStatus::ok:
             break;
     }
-    const std::size_t count = std::min(file.bytes.size(), HIGH_SCORE_TABLE_BYTES);
-    std::copy_n(file.bytes.begin(), count, scores.bytes.begin());
-    return scores;
+    return table_from(file.bytes);
 }
 
 void save_scores(Platform& platform, const HighScoreTable& scores) {
-    const FileWriteResult result = platform.replace_file(HIGH_SCORE_FILE, scores.bytes);
-    if (result.status != FileWriteStatus::ok) {
-        std::fprintf(stderr, "coilix: %.*s%s\n", static_cast<int>(SAVE_FAILED_TEXT.size()),
-                     SAVE_FAILED_TEXT.data(), result.error.c_str());
-    }
+    report_failed_save(platform.replace_file(HIGH_SCORE_FILE, scores.bytes));
+}
+
+void save_new_entry(Platform& platform, HighScoreTable& scores, int level, std::uint8_t place,
+                    const LineBuffer& name, std::int32_t score) {
+    const FileChange change = [&](const FileReadResult* latest) {
+        if (latest == nullptr) {
+            insert_entry(scores, level, place, name, score);
+            return std::vector<std::uint8_t>(scores.bytes.begin(), scores.bytes.end());
+        }
+        // Nothing stored is an empty table; a file that cannot be read
+        // leaves the game's own, which the save will not write over it.
+        if (latest->status == FileReadStatus::ok) {
+            scores = table_from(latest->bytes);
+        } else if (latest->status == FileReadStatus::cannot_open) {
+            scores = HighScoreTable{};
+        }
+        const int latest_place = score_rank(scores, level, score);
+        insert_entry(scores, level, static_cast<std::uint8_t>(latest_place), name, score);
+        return std::vector<std::uint8_t>(scores.bytes.begin(), scores.bytes.end());
+    };
+    report_failed_save(platform.update_file(HIGH_SCORE_FILE, HIGH_SCORE_TABLE_BYTES, change));
 }
 
 }  // namespace coilix

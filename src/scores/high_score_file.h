@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "screen/console.h"
 #include "state/high_score_table.h"
 
 namespace coilix {
@@ -23,6 +25,14 @@ HighScoreTable load_scores(Platform& platform);
 // that fails says so on standard error, and the game goes on with the new
 // entry in memory, to be written by the next save.
 void save_scores(Platform& platform, const HighScoreTable& scores);
+
+// Puts the new entry of a round's `score` at `place` of the level's table and
+// saves the table, as save_scores does. Where another copy of the game may
+// have saved meanwhile (another tab of the page), the entry goes into the
+// table as that left it, at the place the score earns there, so that the
+// other copy's entry stays; scores then holds that table.
+void save_new_entry(Platform& platform, HighScoreTable& scores, int level, std::uint8_t place,
+                    const LineBuffer& name, std::int32_t score);
 
 // The line on standard error for a failed save (without the program's prefix).
 inline constexpr std::string_view SAVE_FAILED_TEXT = "cannot save the high scores: ";

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "scores/high_score_file.h"
-#include "scores/high_score_insertion.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
@@ -86,8 +85,7 @@ void show_victory(Machine& machine, const GameSettings& settings, const Image& s
     // entry is still inserted and saved, and the program ends at the next wait.
     read_line(machine, name);
 
-    insert_entry(scores, settings.level, place, name, score);
-    save_scores(machine.platform, scores);
+    save_new_entry(machine.platform, scores, settings.level, place, name, score);
 }
 
 }  // namespace coilix

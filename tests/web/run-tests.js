@@ -51,11 +51,11 @@ after(async () => {
 });
 
 // A page in a browser context of its own, so that its storage starts empty.
-async function freshPage(context) {
+async function freshPage(context, siteOrigin = origin) {
   const page = await (context || await browser.createBrowserContext()).newPage();
   page.on('request', (request) => {
     const url = request.url();
-    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:')) foreignRequests.push(url);
+    if (!url.startsWith(`${siteOrigin}/`) && !url.startsWith('data:')) foreignRequests.push(url);
   });
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.setViewport({ width: 1000, height: 680 });
@@ -178,49 +178,126 @@ test('a replay takes its clock from the script\'s epoch line, as the native runn
   assertSameRun(native, web, script);
 });
 
-test('a victory is kept in the browser: after a reload the table shows it', async () => {
-  const dir = tempDir();
-  const victory = scriptHeader('victory.keys');
-  const table = scriptHeader('high_scores.keys');
-  nativeRun(victory, dir);
-  const native = nativeRun(table, dir);
+// ---- The player's scores in the browser --------------------------------------
+// The page as a player opens it, once its title shows.
+async function openGame(page, query = '') {
+  await page.goto(`${origin}/index.html${query}`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+}
 
+// clx.dat as the browser keeps it for the page, null for none.
+function storedScores(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const opened = indexedDB.open('/coilix');
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const db = opened.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/coilix/clx.dat');
+      get.onsuccess = () => {
+        db.close();
+        const contents = get.result ? get.result.contents : null;
+        resolve(contents ? Array.from(new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength)) : null);
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }));
+}
+
+const noticeText = (page) => page.evaluate(() => document.getElementById('notice').textContent);
+const screenOf = (page) => page.evaluate(() => CoilixHost.readScreen());
+
+// What the native runner keeps after a round ended at once and this name typed
+// on a table whose level-1 scores are all below zero.
+function nativeScoresAfterName(name) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), scoresBelowZero());
+  const typed = [...name].map((key, i) => `${NAME_ENTRY_MS + 10 * i} ${key}\n`).join('');
+  const { file } = writeScript(`0 p\n500 esc\n${typed}${NAME_ENTRY_MS + 10 * name.length} enter\n`);
+  execFileSync(COILIX, ['--headless', '--script', file, '--max-ms', String(NAME_ENTRY_MS + 5000)],
+               { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  return Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
+}
+
+// The native screen of the high-score table of level 1 (H on the title) for
+// the given clx.dat.
+function nativeTable(bytes) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), Buffer.from(bytes));
+  const { file } = writeScript('0 h\n3000 q\n');
+  return nativeShots(file, [1000], dir)[1000];
+}
+
+// A round started and ended at once on the title of a page whose stored
+// table asks any level-1 round for a name, up to the name's prompt.
+async function reachNameEntry(page, prompt) {
+  await page.keyboard.press('KeyP');
+  await sleep(500);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
+                             { timeout: 15000, polling: 100 }, prompt);
+}
+
+test('a name typed after a round is kept in the browser: the same bytes as the native clx.dat, shown after a reload', async () => {
+  const expected = nativeScoresAfterName('xy');
+  const prompt = nativeNameEntry([]);
   const page = await freshPage();
-  assert.equal((await browserRun(page, victory)).status, 0);
-  const web = await browserRun(page, table);  // a new visit of the same page
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await reachNameEntry(page, prompt);
+  await page.keyboard.press('KeyX');
+  await page.keyboard.press('KeyY');
+  await page.keyboard.press('Enter');
+  await sleep(1000);
+  assert.deepEqual(await storedScores(page), expected, 'the stored clx.dat');
+
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.keyboard.press('KeyH');
+  await sleep(1000);
+  const table = await screenOf(page);
   await page.browserContext().close();
-  assertSameRun(native, web, table);
+  assert.equal(describeDifference(nativeTable(expected), table), null, 'the table after a reload');
 });
 
-test('a save the browser refuses keeps the old scores', async () => {
-  const victory = scriptHeader('victory.keys');
-  const table = scriptHeader('high_scores.keys');
-  const native = nativeRun(table, tempDir());  // no clx.dat at all
-
+test('a save the browser refuses keeps the old scores and says so on the page', async () => {
+  const prompt = nativeNameEntry([]);
   const page = await freshPage();
-  // The browser's storage is full: IndexedDB refuses every write.
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  // The browser's storage is full: IndexedDB refuses every write from now on.
   await page.evaluateOnNewDocument(() => {
     IDBObjectStore.prototype.put = function put() {
       throw new DOMException('the storage is full', 'QuotaExceededError');
     };
   });
-  assert.equal((await browserRun(page, victory)).status, 0);
-  const context = page.browserContext();
-  const second = await freshPage(context);
-  const web = await browserRun(second, table);
-  await context.close();
-  assertSameRun(native, web, table);
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await reachNameEntry(page, prompt);
+  await page.keyboard.press('KeyX');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /high scores/.test(document.getElementById('notice').textContent),
+                             { timeout: 5000 });
+  const notice = await noticeText(page);
+  const stored = await storedScores(page);
+  await page.browserContext().close();
+  assert.match(notice, /the storage is full/, 'the browser\'s reason');
+  assert.deepEqual(stored, Array.from(scoresBelowZero()), 'the stored table');
 });
 
 test('scores that an earlier page stored without permissions are shown again', async () => {
   const dir = tempDir();
-  const table = scriptHeader('high_scores.keys');
   nativeRun(scriptHeader('victory.keys'), dir);
-  const native = nativeRun(table, dir);
   const saved = Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
 
   const page = await freshPage();
-  assert.equal((await browserRun(page, table)).status, 0);  // the page makes its database
+  await openGame(page);  // the page makes its database
   await page.evaluate((bytes) => new Promise((resolve, reject) => {
     const opened = indexedDB.open('/coilix');
     opened.onerror = () => reject(opened.error);
@@ -232,16 +309,94 @@ test('scores that an earlier page stored without permissions are shown again', a
       put.onerror = () => reject(put.error);
     };
   }), saved);
-  const web = await browserRun(page, table);
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.keyboard.press('KeyH');
+  await sleep(1000);
+  const table = await screenOf(page);
   await page.browserContext().close();
-  assertSameRun(native, web, table);
+  assert.equal(describeDifference(nativeTable(saved), table), null, 'the table');
+});
+
+test('a replay link never touches the stored scores, and a script from elsewhere is refused', async () => {
+  const other = await startServer(SCRIPTS_DIR, SCRIPTS_DIR);
+  const page = await freshPage();
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+
+  const refused = [
+    'data:text/plain,0%20p',
+    `${other.origin}/victory.keys`,
+    `//127.0.0.1:${new URL(other.origin).port}/victory.keys`,
+    'javascript:alert(1)',
+    '\\\\evil.example/victory.keys',
+  ];
+  for (const address of refused) {
+    await page.goto(`${origin}/index.html?${new URLSearchParams({ script: address })}`);
+    await page.waitForFunction(() => /could not start/.test(document.getElementById('help').textContent),
+                               { timeout: 5000 });
+    const help = await page.evaluate(() => document.getElementById('help').textContent);
+    assert.match(help, /a file of this site/, `${address} refused`);
+  }
+  await other.server.stop();
+
+  // A replay of a victory on this site runs, and its table stays its own.
+  const victory = scriptHeader('victory.keys');
+  const native = nativeRun(victory, tempDir());
+  const web = await browserRun(page, victory);
+  assertSameRun(native, web, victory);
+  const stored = await storedScores(page);
+  await page.browserContext().close();
+  assert.deepEqual(stored, Array.from(scoresBelowZero()), 'the stored table after the replay');
+});
+
+test('a bad epoch in the address is refused with its reason on the page', async () => {
+  const page = await freshPage();
+  for (const epoch of ['-1', '4294967296', '1e9', 'x']) {
+    await page.goto(`${origin}/index.html?script=/scripts/round.keys&epoch=${encodeURIComponent(epoch)}`);
+    await page.waitForFunction(() => /has stopped/.test(document.getElementById('help').textContent),
+                               { timeout: 5000 });
+    const said = await page.evaluate(
+      () => document.getElementById('help').textContent + document.getElementById('notice').textContent);
+    assert.match(said, /from 0 to 4294967295/, `epoch ${epoch}`);
+  }
+  await page.browserContext().close();
+});
+
+test('a browser without storage plays, and the page says the scores are not kept', async () => {
+  const page = await freshPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', {
+      get() { throw new DOMException('storage is disabled', 'SecurityError'); },
+    });
+  });
+  await openGame(page);
+  const title = await screenOf(page);
+  await page.keyboard.press('KeyP');
+  await sleep(1000);
+  const round = await screenOf(page);
+  const notice = await noticeText(page);
+  await page.browserContext().close();
+  assert.notEqual(describeDifference(title, round), null, 'a round started');
+  assert.match(notice, /keeps no storage/);
 });
 
 // Native screens of a level-1 round started at 0 and steered up at one of the
 // given ticks, at the middle of every tick from two ticks after the turn (so
-// that none shows the round before it) up to lastTick.
+// that none shows the round before it) up to lastTick. The page's clock runs
+// on from the epoch with the game's own seconds (it records the game): the
+// round, started some seconds in, takes its rabbits from a later second.
 const LEVEL_1_TICK_MS = 120;
+const ROUND_START_LATEST_S = 12;
 function nativeSteeredRounds(epoch, steerTicks, lastTick) {
+  const screens = [];
+  for (let late = 0; late <= ROUND_START_LATEST_S; ++late) {
+    screens.push(...nativeSteeredRoundsAt(epoch + late, steerTicks, lastTick));
+  }
+  return screens;
+}
+
+function nativeSteeredRoundsAt(epoch, steerTicks, lastTick) {
   const screens = [];
   for (const steerTick of steerTicks) {
     const { dir, file } = writeScript(
@@ -274,7 +429,10 @@ test('real key presses: the title, L for the level, a round started and steered,
   assert.equal(describeDifference(titleShot, await screen()), null, 'the title');
 
   await page.keyboard.press('KeyL');
-  await sleep(1200);
+  // The level's animation lasts a quarter of a second; a busy machine may
+  // hold the page up for longer.
+  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
+                             { timeout: 5000, polling: 100 }, levelShot).catch(() => {});
   assert.equal(describeDifference(levelShot, await screen()), null, 'level 2 after L');
   await page.keyboard.press('KeyL');
   await page.keyboard.press('KeyL');
@@ -289,8 +447,12 @@ test('real key presses: the title, L for the level, a round started and steered,
   await page.keyboard.press('ArrowUp');
   await sleep(1000);
   const steered = await screen();
-  // The first key started the speaker; the round's first rabbit blip
-  // (about a second in) has gone through the audio worklet.
+  // The first key started the speaker; the round's tones (its rabbits', and
+  // the death animation's clicks once Esc ends it) go through the audio
+  // worklet.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(async () => (await CoilixHost.soundReport()).peak > 0.05,
+                             { timeout: 8000, polling: 200 }).catch(() => {});
   const sound = await page.evaluate(() => CoilixHost.soundReport());
   await page.browserContext().close();
   assert.equal(sound.state, 'running', 'the sound started with the first key');
@@ -446,6 +608,328 @@ test('a held key repeats at the PC rate, a tap and a key held out of focus do no
   await page.keyboard.up('KeyC');
   assert.equal(describeDifference(withC, await screen()), null, 'C typed once');
   await page.browserContext().close();
+});
+
+// ---- Phones -----------------------------------------------------------------------
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const PHONE_LANDSCAPE = { ...PHONE, width: 844, height: 390 };
+
+const rectOf = (page, selector) => page.evaluate((s) => {
+  const r = document.querySelector(s).getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+}, selector);
+// Rectangles that share more than the rounding of device pixels.
+const EDGE_PX = 1;
+const overlap = (a, b) => a.left < b.right - EDGE_PX && b.left < a.right - EDGE_PX &&
+  a.top < b.bottom - EDGE_PX && b.top < a.bottom - EDGE_PX;
+
+// A swipe on the middle of the picture (or at the given point).
+async function swipe(page, direction, at = null) {
+  const stage = await rectOf(page, '#stage');
+  const x = at ? at.x : (stage.left + stage.right) / 2;
+  const y = at ? at.y : (stage.top + stage.bottom) / 2;
+  const [dx, dy] = { up: [0, -80], down: [0, 80], left: [-80, 0], right: [80, 0] }[direction];
+  await page.touchscreen.touchStart(x, y);
+  for (let step = 1; step <= 4; ++step) await page.touchscreen.touchMove(x + (dx * step) / 4, y + (dy * step) / 4);
+  await page.touchscreen.touchEnd();
+}
+
+test('a phone: keys beside or below a picture as large as fits, nothing cut, in both orientations', async () => {
+  const page = await freshPage();
+  for (const viewport of [PHONE, PHONE_LANDSCAPE]) {
+    await page.setViewport(viewport);
+    await openGame(page);
+    await page.waitForFunction(() => !document.getElementById('touch').hidden);
+    // The game follows the page's size after its next wait.
+    await sleep(600);
+    const canvas = await rectOf(page, '#screen');
+    const touch = await rectOf(page, '#touch');
+    const bar = await rectOf(page, '#bar');
+    const fits = await page.evaluate(() => {
+      const side = document.getElementById('side');
+      const help = document.getElementById('help');
+      return { side: side.scrollHeight <= side.clientHeight + 1, help: help.scrollWidth <= help.clientWidth + 1 };
+    });
+    const name = `${viewport.width} x ${viewport.height}`;
+    assert.ok(!overlap(canvas, touch) && !overlap(canvas, bar), `${name}: the keys cover the picture`);
+    assert.ok(canvas.left >= 0 && canvas.top >= 0 && canvas.right <= viewport.width + 0.5 &&
+              canvas.bottom <= viewport.height + 0.5, `${name}: the picture leaves the page`);
+    const largest = Math.min(viewport.width, viewport.height * 4 / 3);
+    assert.ok(canvas.width >= 0.6 * largest, `${name}: a picture ${canvas.width} wide, ${largest} would fit`);
+    assert.ok(fits.side && fits.help, `${name}: the keys or the help line are cut`);
+    assert.ok(touch.bottom <= viewport.height + 0.5 && bar.bottom <= viewport.height + 0.5,
+              `${name}: the controls go past the page`);
+  }
+  // In portrait the picture takes the whole width.
+  await page.setViewport(PHONE);
+  await sleep(600);
+  const portrait = await rectOf(page, '#screen');
+  await page.browserContext().close();
+  assert.ok(portrait.width >= PHONE.width - 2, `portrait: a picture ${portrait.width} wide`);
+});
+
+test('a phone: Enter on the screen starts a round, a swipe steers it, and no swipe leaves the page', async () => {
+  const EPOCH_S = 1700000000;
+  const page = await freshPage();
+  await page.setViewport(PHONE);
+  await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, EPOCH_S * 1000);
+  await openGame(page);
+  const start = await page.evaluate(() => [location.href, history.length]);
+
+  await page.tap('[data-key="Enter"]');
+  await sleep(1000);
+  await swipe(page, 'up');
+  await sleep(1000);
+  const steered = await screenOf(page);
+
+  // Swipes in every direction, on the picture and from the page's edges.
+  const stage = await rectOf(page, '#stage');
+  for (const direction of ['left', 'right', 'up', 'down']) {
+    await swipe(page, direction);
+    await swipe(page, direction, { x: direction === 'right' ? 2 : PHONE.width - 2, y: stage.bottom / 2 });
+    await swipe(page, direction, { x: PHONE.width / 2, y: direction === 'down' ? 2 : stage.bottom - 2 });
+  }
+  await sleep(300);
+  const end = await page.evaluate(() => [location.href, history.length]);
+  await page.browserContext().close();
+
+  const candidates = nativeSteeredRounds(EPOCH_S, [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14], 30);
+  assert.ok(candidates.some((candidate) => candidate === steered),
+            'the canvas shows none of the native screens of a round steered up');
+  assert.deepEqual(end, start, 'the page went elsewhere');
+});
+
+test('a phone: a name typed with the phone\'s keyboard and the screen\'s Enter is kept as the native clx.dat', async () => {
+  const expected = nativeScoresAfterName('xY');
+  const prompt = nativeNameEntry([]);
+  const page = await freshPage();
+  await page.setViewport(PHONE);
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.tap('[data-key="Enter"]');
+  await sleep(500);
+  await page.tap('[data-key="Escape"]');
+  await page.waitForFunction((wanted) => CoilixHost.readScreen() === wanted,
+                             { timeout: 15000, polling: 100 }, prompt);
+  await page.tap('#type-keys');
+  // The phone's keyboard sends text, no key codes; a slip corrected with
+  // its Backspace is a Backspace in the game too.
+  await page.keyboard.sendCharacter('x');
+  await page.keyboard.sendCharacter('q');
+  await page.evaluate(() => {
+    const box = document.getElementById('type-keys');
+    box.value = box.value.slice(0, -1);
+    box.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+  });
+  await page.keyboard.sendCharacter('Y');
+  await page.tap('[data-key="Enter"]');
+  await sleep(1000);
+  const stored = await storedScores(page);
+  await page.browserContext().close();
+  assert.deepEqual(stored, expected, 'the stored clx.dat');
+});
+
+// ---- Two tabs, and the recording ---------------------------------------------------
+// What the native runner keeps after the names' rounds, one after the other.
+function nativeScoresAfterNames(names) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), scoresBelowZero());
+  for (const name of names) {
+    const typed = [...name].map((key, i) => `${NAME_ENTRY_MS + 10 * i} ${key}\n`).join('');
+    const { file } = writeScript(`0 p\n500 esc\n${typed}${NAME_ENTRY_MS + 10 * name.length} enter\n`);
+    execFileSync(COILIX, ['--headless', '--script', file, '--max-ms', String(NAME_ENTRY_MS + 5000)],
+                 { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  }
+  return Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
+}
+
+test('two tabs saving at once keep both entries', async () => {
+  const prompt = nativeNameEntry([]);
+  const context = await browser.createBrowserContext();
+  const first = await freshPage(context);
+  const second = await freshPage(context);
+  await openGame(first);
+  await storeScores(first, scoresBelowZero());
+  for (const page of [first, second]) {
+    if (page === first) await page.reload();
+    else await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  }
+  // Both tabs loaded the same table; both are asked for a name.
+  await Promise.all([reachNameEntry(first, prompt), reachNameEntry(second, prompt)]);
+  await first.keyboard.press('KeyA');
+  await second.keyboard.press('KeyB');
+  await Promise.all([first.keyboard.press('Enter'), second.keyboard.press('Enter')]);
+  await sleep(2000);
+  const stored = await storedScores(first);
+  await context.close();
+  const inEitherOrder = [nativeScoresAfterNames(['a', 'b']), nativeScoresAfterNames(['b', 'a'])];
+  assert.ok(inEitherOrder.some((expected) => JSON.stringify(expected) === JSON.stringify(stored)),
+            'the stored table holds the entries of both tabs');
+});
+
+// The page's recording of the game so far, through its download button.
+async function downloadRecording(page) {
+  const dir = tempDir();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow', downloadPath: dir, browserContextId: page.browserContext().id,
+  });
+  await page.evaluate(() => document.getElementById('record').click());
+  for (let waited = 0; waited < 5000; waited += 100) {
+    const names = fs.readdirSync(dir).filter((name) => name.endsWith('.keys'));
+    if (names.length) return { dir, file: path.join(dir, names[0]) };
+    await sleep(100);
+  }
+  throw new Error('no recording was downloaded');
+}
+
+// The native runner on a recording, from the given clx.dat: its end screen and
+// the clx.dat it leaves.
+function nativeReplay(recording, scores) {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'clx.dat'), Buffer.from(scores));
+  execFileSync(COILIX, ['--headless', '--script', recording, '--end-shot', path.join(dir, 'end.raw')],
+               { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  return {
+    end: Array.from(fs.readFileSync(path.join(dir, 'end.raw'))).join(''),
+    scores: Array.from(fs.readFileSync(path.join(dir, 'clx.dat'))),
+  };
+}
+
+test('the recorder: a game played with real keys, downloaded, replays natively to the same screen and clx.dat', async () => {
+  const page = await freshPage();
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.keyboard.press('KeyP');
+  await sleep(700);
+  await page.keyboard.press('ArrowUp');
+  await sleep(600);
+  await page.keyboard.press('ArrowLeft');
+  await sleep(600);
+  await page.keyboard.press('Escape');
+  // The name's prompt waits for a key: the screen stands still.
+  await sleep(5000);
+  const prompt = await screenOf(page);
+  const atPrompt = await downloadRecording(page);
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyB');
+  await page.keyboard.press('Enter');
+  await sleep(1500);
+  const stored = await storedScores(page);
+  const whole = await downloadRecording(page);
+  await page.browserContext().close();
+
+  const text = fs.readFileSync(whole.file, 'utf8');
+  assert.match(text, /^# epoch \d+\n/, 'the clock\'s start on the first line');
+  assert.match(text, /^\d+ up$/m, 'the arrow key in the recording');
+  assert.equal(describeDifference(nativeReplay(atPrompt.file, scoresBelowZero()).end, prompt), null,
+               'the screen of the name\'s prompt');
+  assert.deepEqual(nativeReplay(whole.file, scoresBelowZero()).scores, stored, 'clx.dat');
+});
+
+test('a phone: swipes steer a loop of the field, the same game as the native runner\'s for the recorded keys', async () => {
+  const page = await freshPage();
+  await page.setViewport(PHONE);
+  await openGame(page);
+  await storeScores(page, scoresBelowZero());
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.tap('[data-key="Enter"]');
+  await sleep(600);
+  for (const direction of ['up', 'left', 'down', 'right', 'up']) {
+    await swipe(page, direction);
+    await sleep(700);
+  }
+  await page.tap('[data-key="Escape"]');
+  await sleep(6000);
+  const prompt = await screenOf(page);
+  const recording = await downloadRecording(page);
+  await page.browserContext().close();
+
+  const text = fs.readFileSync(recording.file, 'utf8');
+  const steered = text.split('\n').filter((line) => / (up|down|left|right)$/.test(line));
+  assert.deepEqual(steered.map((line) => line.split(' ')[1]), ['up', 'left', 'down', 'right', 'up'],
+                   'one arrow key a swipe');
+  assert.equal(describeDifference(nativeReplay(recording.file, scoresBelowZero()).end, prompt), null,
+               'the screen after the loop');
+});
+
+// ---- The end of the game, and offline play ------------------------------------
+test('q ends the game; Play again starts it afresh without a reload, with the scores kept', async () => {
+  const dir = tempDir();
+  nativeRun(scriptHeader('victory.keys'), dir);
+  const saved = Array.from(fs.readFileSync(path.join(dir, 'clx.dat')));
+  const title = writeScript('3000 q\n');
+  const titleShot = nativeShots(title.file, [50], title.dir)[50];
+
+  const page = await freshPage();
+  await openGame(page);
+  await storeScores(page, saved);
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.evaluate(() => { window.sameVisit = true; });
+  await page.keyboard.press('KeyQ');
+  await page.waitForFunction(() => !document.getElementById('again').hidden, { timeout: 5000 });
+  await page.click('#again');
+  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
+                             { timeout: 5000, polling: 20 }, titleShot);
+  await page.keyboard.press('KeyH');
+  await sleep(1000);
+  const table = await screenOf(page);
+  const sameVisit = await page.evaluate(() => window.sameVisit === true);
+  await page.browserContext().close();
+  assert.ok(sameVisit, 'the page was reloaded');
+  assert.equal(describeDifference(nativeTable(saved), table), null, 'the table after playing again');
+});
+
+test('offline: a page loaded once starts again and plays with its server gone', async () => {
+  const site = await startServer(PAGE_DIR, SCRIPTS_DIR);
+  const page = await freshPage(null, site.origin);
+  await page.goto(`${site.origin}/index.html`);
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  await site.server.stop();
+
+  await page.reload();
+  await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null, { timeout: 10000 });
+  const title = await screenOf(page);
+  await page.keyboard.press('KeyP');
+  await sleep(1000);
+  const round = await screenOf(page);
+  await page.browserContext().close();
+  assert.notEqual(describeDifference(title, round), null, 'a round started');
+});
+
+// ---- The page's policy ------------------------------------------------------------
+test('the page runs only its own code: an injected script is refused, and the game breaks no rule', async () => {
+  const page = await freshPage();
+  await page.evaluateOnNewDocument(() => {
+    window.violations = [];
+    document.addEventListener('securitypolicyviolation',
+                              (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+  });
+  await openGame(page);
+  await page.keyboard.press('KeyP');  // the speaker's worklet and WebAssembly start
+  await sleep(1500);
+  const clean = await page.evaluate(() => [...window.violations]);
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = 'window.injected = true;';
+    document.body.append(script);
+  });
+  await sleep(100);
+  const [injected, violations, sound] = await page.evaluate(
+    () => [window.injected === true, [...window.violations], document.getElementById('sound').textContent]);
+  await page.browserContext().close();
+  assert.deepEqual(clean, [], 'the game itself broke the policy');
+  assert.ok(!injected, 'an inline script ran');
+  assert.equal(violations.length, 1, `violations: ${violations}`);
+  assert.match(sound, /on/, 'the sound started under the policy');
 });
 
 test('the page asks for nothing but its own files', () => {

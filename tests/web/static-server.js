@@ -9,7 +9,8 @@ const path = require('node:path');
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.keys': 'text/plain',
+  '.wasm': 'application/wasm', '.keys': 'text/plain', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 async function startServer(pageDir, scriptsDir) {
@@ -28,13 +29,18 @@ async function startServer(pageDir, scriptsDir) {
     response.end(fs.readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  // Stopped for good, open connections too (a page's kept-alive ones).
+  server.stop = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
 // Headless Chromium from the system, never one of puppeteer's own.
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-dev-shm-usage'];
+  '--no-first-run', '--disable-dev-shm-usage', '--disable-quic'];
 
 function chromiumPath() {
   return process.env.CHROMIUM || '/usr/bin/chromium';

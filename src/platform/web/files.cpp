@@ -107,4 +107,22 @@ FileWriteResult replace_saved_file(const std::string& name, std::span<const std:
     return {FileWriteStatus::ok, {}};
 }
 
+FileWriteResult update_saved_file(const std::string& name, std::size_t max_bytes,
+                                  const FileChange& change) {
+    if (!web::files_shared()) {
+        return replace_saved_file(name, change(nullptr));
+    }
+    web::lock_files();
+    FileWriteResult result{};
+    if (web::load_files(".")) {
+        const FileReadResult latest = read_whole_file(name, max_bytes);
+        result = replace_saved_file(name, change(&latest));
+    } else {
+        // Scores that cannot be read now are not written over.
+        result = {FileWriteStatus::failed, "the browser could not read the stored " + name};
+    }
+    web::unlock_files();
+    return result;
+}
+
 }  // namespace coilix

@@ -18,5 +18,10 @@ void prepare_saved_files();
 
 FileReadResult read_saved_file(const std::string& name, std::size_t max_bytes);
 FileWriteResult replace_saved_file(const std::string& name, std::span<const std::uint8_t> bytes);
+// Replaces the file with what `change` makes of it as the browser keeps it
+// now, under the lock that every tab of the page takes for a change: another
+// tab may have saved since this one loaded the folder.
+FileWriteResult update_saved_file(const std::string& name, std::size_t max_bytes,
+                                  const FileChange& change);
 
 }  // namespace coilix

@@ -44,6 +44,16 @@ EM_ASYNC_JS(int, host_save_files, (const char* folder), {
     return await CoilixHost.syncFiles(UTF8ToString(folder), false) ? 1 : 0;
 });
 
+EM_ASYNC_JS(int, host_load_files, (const char* folder), {
+    return await CoilixHost.syncFiles(UTF8ToString(folder), true) ? 1 : 0;
+});
+
+EM_JS(int, host_files_shared, (), { return CoilixHost.filesShared() ? 1 : 0; });
+
+EM_ASYNC_JS(void, host_lock_files, (), { await CoilixHost.lockFiles(); });
+
+EM_JS(void, host_unlock_files, (), { CoilixHost.unlockFiles(); });
+
 EM_ASYNC_JS(void, host_sleep_forever, (), { await new Promise(() => {}); });
 
 EM_JS(void, host_take_shot, (double time_ms), { CoilixHost.takeShot(time_ms); });
@@ -135,6 +145,22 @@ void speaker_tone(int freq_hz, double game_ms) {
 
 bool save_files(const char* folder) {
     return host_save_files(folder) != 0;
+}
+
+bool load_files(const char* folder) {
+    return host_load_files(folder) != 0;
+}
+
+bool files_shared() {
+    return host_files_shared() != 0;
+}
+
+void lock_files() {
+    host_lock_files();
+}
+
+void unlock_files() {
+    host_unlock_files();
 }
 
 void take_shot(std::int64_t time_ms) {

@@ -37,6 +37,16 @@ void speaker_tone(int freq_hz, double game_ms);
 // page loads that copy itself, before the game starts, while the WebAssembly
 // still compiles.)
 bool save_files(const char* folder);
+// Whether the folder is the one the browser keeps, which the page's other
+// tabs share (a script's run keeps its files in memory, apart).
+bool files_shared();
+// Holds the lock on the folder that every tab of the page takes before it
+// changes a file, so that no other tab's change comes in between; given
+// back by unlock_files. A browser without such locks holds nothing.
+void lock_files();
+void unlock_files();
+// Loads the folder from the browser's database over the copy in memory.
+bool load_files(const char* folder);
 
 // The replay of the test mode: the canvas as colour numbers at a game time,
 // and the end of the run with the tone log.

@@ -26,7 +26,8 @@ constexpr double KEY_WAIT_SLICE_MS = 250.0;
 class WebPlatform final : public Platform, private LiveDevice {
   public:
     explicit WebPlatform(WebOptions options)
-        : live_(*this, {std::move(options.script), options.epoch_s, {}, KeyRepeat::pc, false}) {
+        : live_(*this, {std::move(options.script), options.epoch_s, std::move(options.recorder),
+                        KeyRepeat::pc, true}) {
         screen_.follow_viewport();
     }
 
@@ -82,6 +83,12 @@ class WebPlatform final : public Platform, private LiveDevice {
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override {
         return replace_saved_file(name, bytes);
+    }
+
+    // The page's other tabs share the stored files.
+    FileWriteResult update_file(const std::string& name, std::size_t max_bytes,
+                                const FileChange& change) override {
+        return update_saved_file(name, max_bytes, change);
     }
 
   private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/replay/key_recorder.h"
 #include "platform/replay/key_script.h"
 
 namespace coilix {
@@ -16,6 +17,8 @@ struct WebOptions {
     // window's --script).
     std::optional<KeyScript> script{};
     std::int64_t epoch_s{0};
+    // Where the game is recorded as it is played, for the page to download.
+    std::shared_ptr<KeyRecorder> recorder{};
 };
 
 // The browser backend: the page's canvas, keyboard, speaker and storage, and

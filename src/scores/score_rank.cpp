@@ -1,4 +1,4 @@
-#include "round/score_rank.h"
+#include "scores/score_rank.h"
 
 namespace coilix {
 
