@@ -39,6 +39,8 @@ mkdir -p build/web
 cp build/web-wasm/index.html build/web-wasm/coilix.js build/web-wasm/coilix.wasm \
     build/web-wasm/speaker.wasm build/web/
 cp web/speaker-worklet.js build/web/
+mkdir -p build/web/icons
+cp assets/icons/*.png build/web/icons/
 echo "The page is in build/web/"
 
 if ((serve)); then

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import glyphs  # noqa: E402
 import png4  # noqa: E402
-from icon_art import ICON_SIZES  # noqa: E402
+from icon_art import ICON_SIZES, WEB_ICON_SIZES  # noqa: E402
 from make_art import SPRITES  # noqa: E402
 
 BLACK, GREEN, RED, BROWN = 0, 1, 2, 3
@@ -375,7 +375,7 @@ def check_victory(t):
 
 
 def check_icon():
-    for size in ICON_SIZES:
+    for size in ICON_SIZES + WEB_ICON_SIZES:
         name = f"icons/{size}.png"
         icon = Picture(os.path.join("icons", f"{size}.png"), size, size, transparent=True)
         last = size - 1

@@ -15,8 +15,8 @@ TRANSPARENT = 4
 
 # The sizes desktops ask for.
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
-# The size the window hands to the window manager, which scales it for its task bar.
-WINDOW_ICON_SIZE = 64
+# The further sizes a browser asks a web app for, to install it and show its splash.
+WEB_ICON_SIZES = [192, 512]
 
 GRID_COLOURS = {".": TRANSPARENT, "k": BLACK, "g": GREEN, "r": RED, "b": BROWN}
 
@@ -134,7 +134,12 @@ def coil_path(size):
 
 def scale_pattern(size):
     """The diamond on the back, larger on larger icons."""
-    if size >= 256:
+    if size >= 512:
+        return ["......##......", ".....#..#.....", "....#....#....", "...#......#...",
+                "..#........#..", ".#..........#.", "#............#", "#............#",
+                ".#..........#.", "..#........#..", "...#......#...", "....#....#....",
+                ".....#..#.....", "......##......"]
+    if size >= 192:
         return ["...##...", "..#..#..", ".#....#.", "#......#",
                 "#......#", ".#....#.", "..#..#..", "...##..."]
     if size >= 128:

@@ -627,7 +627,7 @@ def main():
     import icon_art
 
     os.makedirs(os.path.join(ASSETS, "icons"), exist_ok=True)
-    for size in icon_art.ICON_SIZES:
+    for size in icon_art.ICON_SIZES + icon_art.WEB_ICON_SIZES:
         icon_art.make_icon(size).save(os.path.join("icons", f"{size}.png"))
 
 
