@@ -743,7 +743,8 @@ TEST(SdlWindowEndToEnd, EachDisplayModeShowsTheTitleInItsRectangle) {
 }
 
 // The window carries the program's icon for task bars and window switchers:
-// its _NET_WM_ICON property holds the 16 x 16 face blown up with square pixels.
+// its _NET_WM_ICON property holds the coiled snake, opaque where the snake is
+// and clear elsewhere, so that the task bar shows through.
 TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
     std::string missing;
     if (tools_missing(missing)) {
@@ -787,16 +788,26 @@ TEST(SdlWindowEndToEnd, TheWindowCarriesTheIcon) {
     ASSERT_EQ(width % icon_w, 0U) << "the icon's pixels are not square";
     ASSERT_EQ(values.size(), 2 + width * height);
     int wrong = 0;
+    int clear = 0;
     for (std::uint64_t y = 0; y < height; ++y) {
         for (std::uint64_t x = 0; x < width; ++x) {
-            const Rgb& rgb = PALETTE[icon_colour(static_cast<int>(x * icon_w / width),
-                                                 static_cast<int>(y * icon_w / height))];
+            const int icon_x = static_cast<int>(x * icon_w / width);
+            const int icon_y = static_cast<int>(y * icon_w / height);
+            const std::uint64_t value = values[2 + y * width + x];
+            if (!icon_opaque(icon_x, icon_y)) {
+                ++clear;
+                wrong += (value >> 24) == 0 ? 0 : 1;
+                continue;
+            }
+            const Rgb& rgb = PALETTE[icon_colour(icon_x, icon_y)];
             const std::uint64_t argb =
                 0xFF000000U | (std::uint64_t{rgb.r} << 16) | (std::uint64_t{rgb.g} << 8) | rgb.b;
-            wrong += values[2 + y * width + x] == argb ? 0 : 1;
+            wrong += value == argb ? 0 : 1;
         }
     }
     EXPECT_EQ(wrong, 0) << "pixels of the window's icon differ from the program's icon";
+    EXPECT_GT(clear, 0) << "the window's icon has no clear background";
+    EXPECT_EQ(values[2] >> 24, 0U) << "the icon's top left corner is not clear";
 }
 
 // Runs the game once in dir and ends it with Q, after `while_open` has had

@@ -1,7 +1,8 @@
 // Makes the Windows icon file (.ico) of the program from square PNG pictures,
 // one per size. Sizes below 256 are stored as 32-bit bitmaps with alpha, which
-// every version of Windows reads; 256 is stored as the PNG file itself, as
-// Windows expects for that size (a bitmap would be a quarter of a megabyte).
+// every version of Windows reads; 256 is stored as a PNG file, as Windows
+// expects for that size (a bitmap would be a quarter of a megabyte), written
+// anew as 32-bit RGBA, the one PNG form every reader of icons takes.
 //   png2ico OUTPUT.ico INPUT.png...
 #include <png.h>
 
@@ -90,7 +91,27 @@ bool read_image(const std::string& input, IconImage& image, std::string& error) 
         error = input + ": " + png.message;
         return false;
     }
-    image.data = image.size_px == LARGEST_SIZE_PX ? bytes : icon_bitmap(bgra, image.size_px);
+    if (image.size_px != LARGEST_SIZE_PX) {
+        image.data = icon_bitmap(bgra, image.size_px);
+        return true;
+    }
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = png.width;
+    out.height = png.height;
+    out.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(out, size, 0, bgra.data(), 0, nullptr) == 0) {
+        error = input + ": " + out.message;
+        return false;
+    }
+    image.data.resize(size);
+    if (png_image_write_to_memory(&out, image.data.data(), &size, 0, bgra.data(), 0, nullptr) ==
+        0) {
+        error = input + ": " + out.message;
+        return false;
+    }
+    image.data.resize(size);
     return true;
 }
 

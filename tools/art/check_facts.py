@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import glyphs  # noqa: E402
 import png4  # noqa: E402
-from make_art import ICON_SIZES, SPRITES  # noqa: E402
+from icon_art import ICON_SIZES, WEB_ICON_SIZES  # noqa: E402
+from make_art import SPRITES  # noqa: E402
 
 BLACK, GREEN, RED, BROWN = 0, 1, 2, 3
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -29,14 +30,22 @@ def fact(ok, text):
 
 
 class Picture:
-    def __init__(self, name, width, height):
+    def __init__(self, name, width, height, transparent=False):
         self.name = name
         path = os.path.join(ASSETS, name)
         w, h, pixels, info = png4.read_png(path)
-        fact(info["bit_depth"] == 2, f"{name}: bit depth {info['bit_depth']}, not 2")
+        depth = 4 if transparent else 2
+        fact(info["bit_depth"] == depth, f"{name}: bit depth {info['bit_depth']}, not {depth}")
         fact(info["colour_type"] == 3, f"{name}: colour type {info['colour_type']}, not 3")
-        fact(info["palette"] == png4.PALETTE,
-             f"{name}: palette {info['palette']} is not black, green, red, brown")
+        palette = info["palette"] or []
+        fact(palette[:4] == png4.PALETTE,
+             f"{name}: palette {palette} does not start black, green, red, brown")
+        if transparent:
+            fact(len(palette) == 5, f"{name}: {len(palette)} palette entries, not 4 and clear")
+            fact(info["alphas"] == [255] * 4 + [0],
+                 f"{name}: alphas {info['alphas']}, not four opaque colours and a clear one")
+        else:
+            fact(len(palette) == 4, f"{name}: {len(palette)} palette entries, not 4")
         fact((w, h) == (width, height), f"{name}: {w}x{h}, not {width}x{height}")
         self.width, self.height = w, h
         self.pixels = pixels or bytearray(w * h)
@@ -366,24 +375,31 @@ def check_victory(t):
 
 
 def check_icon():
-    icon = Picture("icon.png", 16, 16)
-    grid = [[icon.at(x, y) for x in range(16)] for y in range(16)]
-    fact(all(row == row[::-1] for row in grid), "icon: the face is not symmetric")
-    flat = [c for row in grid for c in row]
-    for colour, name in ((GREEN, "green"), (RED, "red"), (BROWN, "brown")):
-        fact(colour in flat, f"icon: no {name}")
-    eyes = [c for c in components(icon, 0, 0, 15, 15, BROWN)]
-    fact(len(eyes) == 4, f"icon: {len(eyes)} brown parts, not two eyes split by their pupils")
-    # Every exported size is the 16 x 16 face scaled by a whole number, centred on black.
-    for size in ICON_SIZES:
-        big = Picture(os.path.join("icons", f"{size}.png"), size, size)
-        scale = max(1, size // 16)
-        margin = (size - 16 * scale) // 2
-        wrong = [(x, y) for y in range(size) for x in range(size)
-                 if big.at(x, y) != (grid[(y - margin) // scale][(x - margin) // scale]
-                                     if margin <= x < margin + 16 * scale
-                                     and margin <= y < margin + 16 * scale else BLACK)]
-        fact(not wrong, f"icons/{size}.png: {len(wrong)} pixels are not the scaled icon's")
+    for size in ICON_SIZES + WEB_ICON_SIZES:
+        name = f"icons/{size}.png"
+        icon = Picture(os.path.join("icons", f"{size}.png"), size, size, transparent=True)
+        last = size - 1
+        flat = list(icon.pixels)
+        fact(max(flat) <= png4.TRANSPARENT, f"{name}: a pixel outside the palette")
+        for x, y in ((0, 0), (last, 0), (0, last), (last, last)):
+            fact(icon.at(x, y) == png4.TRANSPARENT, f"{name}: corner {x},{y} is not transparent")
+        for colour, what in ((GREEN, "green"), (RED, "red"), (BROWN, "brown")):
+            fact(colour in flat, f"{name}: no {what}")
+        # The snake stands alone: transparent all round, outlined in red wherever it
+        # meets the background, so that it reads on light and dark desktops alike.
+        fact(flat.count(png4.TRANSPARENT) > size * size // 4, f"{name}: hardly any background")
+        bare = [(x, y) for y in range(size) for x in range(size)
+                if icon.at(x, y) in (GREEN, BROWN)
+                and any(not (0 <= x + dx < size and 0 <= y + dy < size)
+                        or icon.at(x + dx, y + dy) == png4.TRANSPARENT
+                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))]
+        fact(not bare, f"{name}: {len(bare)} body pixels touch the background, e.g. {bare[:3]}")
+        # Two eyes, each a brown part split by its pupil or whole.
+        eyes = components(icon, 0, 0, last, last, BROWN)
+        fact(2 <= len(eyes) <= 4, f"{name}: {len(eyes)} brown parts, not two eyes")
+        # One snake: the green is few parts (the coils cross), never scattered.
+        body = [c for c in components(icon, 0, 0, last, last, GREEN) if len(c) > 1]
+        fact(body and max(len(c) for c in body) > size * size // 16, f"{name}: no body")
 
 
 def main():

@@ -611,54 +611,6 @@ def make_victory(face):
     return canvas.cut(x0, y0, x1 - 1, y1)
 
 
-# ---------------------------------------------------------------------------------------
-# The program's icon: the big snake's face, drawn pixel by pixel at 16 x 16 so that it
-# still reads as a face at the smallest size a desktop shows. Only the left half is
-# written; the face is symmetric. Eyes, nostrils, mouth and forked tongue as on the title.
-
-ICON_HALF = [
-    "....rrrr",
-    "..rrgggg",
-    ".rgggggg",
-    "rggrrrgg",
-    "rgrb.brg",
-    "rgrb.brg",
-    "rggrrrgg",
-    "rggggggg",
-    ".rgggggg",
-    ".rggggrg",
-    "..rrgggg",
-    "...rrrrr",
-    "....rggr",
-    ".....rrr",
-    "......r.",
-    ".....r..",
-]
-ICON_COLOURS = {".": BLACK, "g": GREEN, "r": RED, "b": BROWN}
-# The sizes desktops ask for. All but 24 are whole multiples of 16; at 24 the 16 x 16
-# face sits in the middle of a black square, since any other scale would make
-# pixels of unequal sizes.
-ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
-
-
-def make_icon():
-    icon = Canvas(16, 16)
-    for y, half in enumerate(ICON_HALF):
-        for x, c in enumerate(half + half[::-1]):
-            icon.set(x, y, ICON_COLOURS[c])
-    return icon
-
-
-def icon_at_size(icon, size):
-    scale = max(1, size // icon.width)
-    margin = (size - icon.width * scale) // 2
-    out = Canvas(size, size)
-    for y in range(icon.height * scale):
-        for x in range(icon.width * scale):
-            out.set(margin + x, margin + y, icon.get(x // scale, y // scale))
-    return out
-
-
 def main():
     preview = None
     if len(sys.argv) > 2 and sys.argv[1] == "--preview":
@@ -671,11 +623,12 @@ def main():
     make_frame_strip(title).save("frame_strip.png", preview)
     for k, face in enumerate(VICTORY_FACES):
         make_victory(face).save(f"victory_{k}.png", preview)
-    icon = make_icon()
-    icon.save("icon.png", preview)
+    # Imported here: the icon is drawn with this module's shapes.
+    import icon_art
+
     os.makedirs(os.path.join(ASSETS, "icons"), exist_ok=True)
-    for size in ICON_SIZES:
-        icon_at_size(icon, size).save(os.path.join("icons", f"{size}.png"))
+    for size in icon_art.ICON_SIZES + icon_art.WEB_ICON_SIZES:
+        icon_art.make_icon(size).save(os.path.join("icons", f"{size}.png"))
 
 
 if __name__ == "__main__":

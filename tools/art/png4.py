@@ -2,7 +2,8 @@
 
 Only the standard library is used, so the art can be rebuilt on any machine with Python 3.
 A picture is a (width, height, pixels) triple, pixels a bytearray of colour numbers 0-3,
-row by row from the top.
+row by row from the top. The icon alone also has TRANSPARENT pixels, written as a fifth
+palette entry that the tRNS chunk makes fully transparent.
 """
 
 import pathlib
@@ -31,6 +32,9 @@ PALETTE = _read_palette(FRAME_BUFFER_HEADER)
 
 SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
+# The colour number of a pixel that shows what lies behind the picture.
+TRANSPARENT = 4
+
 
 def _chunk(kind, data):
     body = kind + data
@@ -38,25 +42,33 @@ def _chunk(kind, data):
 
 
 def write_png(path, width, height, pixels):
-    """Writes pixels as bit depth 2, colour type 3, with exactly the four palette entries."""
+    """Writes pixels as colour type 3: bit depth 2 with exactly the four palette entries,
+    or, where a pixel is TRANSPARENT, bit depth 4 with a fifth, transparent entry."""
     assert len(pixels) == width * height
+    transparent = TRANSPARENT in pixels
+    depth = 4 if transparent else 2
+    per_byte = 8 // depth
     raw = bytearray()
     for y in range(height):
         raw.append(0)  # filter type None: the rows are tiny, compression is not a concern
         row = pixels[y * width:(y + 1) * width]
-        for x in range(0, width, 4):
+        for x in range(0, width, per_byte):
             byte = 0
-            for i in range(4):
+            for i in range(per_byte):
                 colour = row[x + i] if x + i < width else 0
-                assert 0 <= colour <= 3
-                byte |= colour << (6 - 2 * i)
+                assert 0 <= colour <= (TRANSPARENT if transparent else 3)
+                byte |= colour << (8 - depth - depth * i)
             raw.append(byte)
-    header = struct.pack(">IIBBBBB", width, height, 2, 3, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, 0)
     plte = b"".join(bytes(rgb) for rgb in PALETTE)
+    if transparent:
+        plte += bytes(PALETTE[0])
     with open(path, "wb") as out:
         out.write(SIGNATURE)
         out.write(_chunk(b"IHDR", header))
         out.write(_chunk(b"PLTE", plte))
+        if transparent:
+            out.write(_chunk(b"tRNS", b"\xff" * TRANSPARENT + b"\x00"))
         out.write(_chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
         out.write(_chunk(b"IEND", b""))
 
@@ -70,9 +82,9 @@ def _paeth(a, b, c):
 
 
 def read_png(path):
-    """Reads an indexed PNG of bit depth 2 (any filter types) and returns
+    """Reads an indexed PNG of bit depth 2 or 4 (any filter types) and returns
     (width, height, pixels, header_facts), header_facts holding bit depth, colour type,
-    interlace and the palette as a list of RGB tuples."""
+    interlace, the palette as a list of RGB tuples and the tRNS alphas (or None)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != SIGNATURE:
@@ -80,6 +92,7 @@ def read_png(path):
     pos = 8
     idat = bytearray()
     palette = None
+    alphas = None
     ihdr = None
     while pos < len(data):
         (length,) = struct.unpack(">I", data[pos:pos + 4])
@@ -92,16 +105,19 @@ def read_png(path):
             ihdr = struct.unpack(">IIBBBBB", body)
         elif kind == b"PLTE":
             palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"tRNS":
+            alphas = list(body)
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
     width, height, depth, colour_type, _, _, interlace = ihdr
     facts = {"bit_depth": depth, "colour_type": colour_type, "interlace": interlace,
-             "palette": palette}
-    if depth != 2 or colour_type != 3 or interlace != 0:
+             "palette": palette, "alphas": alphas}
+    if depth not in (2, 4) or colour_type != 3 or interlace != 0:
         return width, height, None, facts
     raw = zlib.decompress(bytes(idat))
-    stride = (width + 3) // 4
+    per_byte = 8 // depth
+    stride = (width + per_byte - 1) // per_byte
     prev = bytearray(stride)
     pixels = bytearray()
     pos = 0
@@ -122,7 +138,8 @@ def read_png(path):
             elif kind == 4:
                 line[i] = (line[i] + _paeth(left, up, upleft)) & 0xFF
         for x in range(width):
-            pixels.append((line[x // 4] >> (6 - 2 * (x % 4))) & 3)
+            shift = 8 - depth - depth * (x % per_byte)
+            pixels.append((line[x // per_byte] >> shift) & ((1 << depth) - 1))
         prev = line
     return width, height, pixels, facts
 

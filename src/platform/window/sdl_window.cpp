@@ -69,21 +69,16 @@ WindowSize largest_window_size_now() {
     return largest_window_size(displays);
 }
 
-// The 16 x 16 picture blown up four times with square pixels: window managers
-// scale the icon to what they show, and scaling down a sharp 64 x 64 picture
-// looks better than scaling up a 16 x 16 one.
-constexpr int ICON_SCALE = 4;
-
 struct SurfaceFree {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
 // Gives the window the program's own icon, so that task bars and window
-// switchers show the snake's face rather than a generic picture. A window
+// switchers show the coiled snake rather than a generic picture. A window
 // manager that takes no icon leaves the window as it was.
 void set_window_icon(SDL_Window* window) {
-    const std::unique_ptr<SDL_Surface, SurfaceFree> surface(SDL_CreateRGBSurfaceWithFormat(
-        0, ICON_SIZE * ICON_SCALE, ICON_SIZE * ICON_SCALE, 32, SDL_PIXELFORMAT_ARGB8888));
+    const std::unique_ptr<SDL_Surface, SurfaceFree> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, ICON_SIZE, ICON_SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         return;
     }
@@ -91,8 +86,9 @@ void set_window_icon(SDL_Window* window) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                      y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            const Rgb& rgb = PALETTE[icon_colour(x / ICON_SCALE, y / ICON_SCALE)];
-            row[x] = SDL_MapRGBA(surface->format, rgb.r, rgb.g, rgb.b, SDL_ALPHA_OPAQUE);
+            const Rgb& rgb = PALETTE[icon_colour(x, y)];
+            const Uint8 alpha = icon_opaque(x, y) ? SDL_ALPHA_OPAQUE : SDL_ALPHA_TRANSPARENT;
+            row[x] = SDL_MapRGBA(surface->format, rgb.r, rgb.g, rgb.b, alpha);
         }
     }
     SDL_SetWindowIcon(window, surface.get());
