@@ -17,7 +17,7 @@ import urllib.request
 
 SUBMIT_RATE = 20
 BOARD_CONNECTIONS = 10
-BOARD_DELAY_MS = 20  # 10 connections, each a request every ~20 ms: ~500/s
+BOARD_DELAY_MS = 16  # 10 connections, a request each per ~16 ms delay + ~3 ms served + wrk: ~500/s
 SEEDED_SCORES = 20000
 
 
