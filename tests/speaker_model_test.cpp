@@ -273,6 +273,61 @@ TEST(ToneScheduler, ADeviceClockThatFallsBackNeverMergesTwoClicks) {
     EXPECT_LE(run.leads_ms().back(), timing.max_lead_ms + timing.lone_tone_ms);
 }
 
+TEST(ToneScheduler, ADeviceClockRunningSlowLeavesTheBiteWholeAndCatchesUpInTheSilence) {
+    // The device takes 5 % fewer samples than its rate says, all through the
+    // bite: by its end the sound is 30 ms later than it should be.
+    const ToneTiming timing{};
+    SchedulerRun run(timing);
+    run.start(350);
+    run.clock_falls_back(3.0);
+    run.wait(60);
+    for (int f = 200; f >= 101; --f) {
+        run.start(f);
+        run.clock_falls_back(0.3);
+        run.wait(6);
+    }
+    run.stop();
+    run.wait(100);
+    run.start(500);
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 1u + 100u + 1u + 1u);
+    EXPECT_DOUBLE_EQ(gap_ms(e[0], e[1]), 60.0);
+    for (std::size_t i = 1; i <= 100; ++i) {
+        EXPECT_DOUBLE_EQ(gap_ms(e[i], e[i + 1]), 6.0) << "bite step " << i;
+    }
+    EXPECT_GT(run.leads_ms()[101], timing.max_lead_ms);
+    // The silence, long enough to give back all of it, puts the next tone on time.
+    EXPECT_NEAR(run.leads_ms().back(), timing.lead_ms, 1e-6);
+    EXPECT_EQ(run.scheduler().resyncs(), 1);
+}
+
+TEST(ToneScheduler, ADeviceThatStallsMidToneIsPulledBackThenAndThere) {
+    // A stall far longer than any drift: waiting for a silence would leave
+    // the rest of the sweep that much late.
+    const ToneTiming timing{};
+    SchedulerRun run(timing);
+    run.start(350);
+    run.wait(60);
+    for (int f = 200; f >= 101; --f) {
+        if (f == 180) {
+            run.clock_falls_back(150.0);
+        }
+        run.start(f);
+        run.wait(6);
+    }
+    run.stop();
+
+    const auto& e = run.events();
+    ASSERT_EQ(e.size(), 1u + 100u + 1u);
+    for (std::size_t i = 1; i <= 100; ++i) {
+        // Each step pulled back keeps at least half its length.
+        EXPECT_GE(gap_ms(e[i], e[i + 1]), 3.0) << "bite step " << i;
+    }
+    EXPECT_GT(run.scheduler().resyncs(), 0);
+    EXPECT_LE(run.leads_ms().back(), timing.max_lead_ms + timing.held_drift_ms);
+}
+
 // ---------------------------------------------------------------------------
 // The whole model: a fake game and a fake audio device on one fake clock.
 

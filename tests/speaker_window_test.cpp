@@ -150,20 +150,23 @@ TEST(SpeakerWindow, RabbitBlipBiteSweepAndDeathClicksSoundAsTheGamePlaysThem) {
     }
     ASSERT_EQ(spans.size(), eaten + 1 + clicks) << "sounds at" << found;
 
-    // The device's clock against real time: the clicks are 40 ms of game
-    // time apart (a few may be moved where the game fell behind real time).
-    // SDL's disk driver paces itself with sleeps, which run long on a busy
-    // machine: its clock may then run well behind real time, never ahead.
-    std::vector<double> spacing_ms;
-    for (std::size_t i = eaten + 2; i < spans.size(); ++i) {
-        spacing_ms.push_back(static_cast<double>(spans[i].begin - spans[i - 1].begin) / PER_MS);
-    }
-    std::nth_element(spacing_ms.begin(),
-                     spacing_ms.begin() + static_cast<std::ptrdiff_t>(spacing_ms.size() / 2),
-                     spacing_ms.end());
-    const double scale = spacing_ms[spacing_ms.size() / 2] / 40.0;
+    // The device's clock against the game's, over the nine seconds from the
+    // first blip to the bite: each may sit a few milliseconds off its place,
+    // which over that stretch is lost. SDL's disk driver paces itself with
+    // sleeps of whole milliseconds, 5 for each buffer of 5.33 ms, so its
+    // clock runs up to 256/240 of real time; on a busy machine the sleeps run
+    // long, and it falls well behind.
+    const auto first_at = [&](int freq_hz) {
+        return std::find_if(reference.tones.begin(), reference.tones.end(),
+                            [&](const ToneCall& t) { return t.freq_hz == freq_hz; })
+            ->time_ms;
+    };
+    const double game_span_ms = static_cast<double>(first_at(350) - first_at(1300));
+    ASSERT_GT(game_span_ms, 5000.0);
+    const double scale =
+        static_cast<double>(spans[eaten].begin - spans[0].begin) / PER_MS / game_span_ms;
     ASSERT_GT(scale, 0.5);
-    ASSERT_LT(scale, 1.07);
+    ASSERT_LT(scale, 256.0 / 240.0 + 0.005);
 
     for (std::size_t i = 0; i < eaten; ++i) {
         const Span& blip = spans[i];

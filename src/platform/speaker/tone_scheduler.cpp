@@ -45,8 +45,13 @@ std::optional<ToneEvent> ToneScheduler::schedule(int freq_hz, double game_time_m
 
     const double lead_ms = (base - audio_now_samples) / samples_per_ms;
     const bool after_silence = sounding_freq_hz_ == 0 && gap_ms > 0.0;
+    // Too little lead is mended at once: the change would miss its place.
+    // Too much is heard only as lateness, and moving the mapping back
+    // mid-tone would cut the tone short.
+    const double pull_back_lead_ms =
+        sounding_freq_hz_ == 0 ? max_lead_ms : max_lead_ms + timing_.held_drift_ms;
     const bool resync =
-        !anchored_ || lead_ms < min_lead_ms || lead_ms > max_lead_ms ||
+        !anchored_ || lead_ms < min_lead_ms || lead_ms > pull_back_lead_ms ||
         (after_silence && std::abs(lead_ms - target_lead_ms) > timing_.resync_tolerance_ms);
     double position = 0.0;
     if (resync) {

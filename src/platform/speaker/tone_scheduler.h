@@ -16,6 +16,11 @@ struct ToneTiming {
     // Outside these bounds the mapping is set afresh at once, even mid-tone.
     double min_lead_ms{6.0};
     double max_lead_ms{21.0};
+    // Past max_lead_ms while a tone sounds (a device whose clock runs slow),
+    // the mapping waits for the next silence to be moved back, so that a held
+    // tone or a sweep keeps its length. Only this far past it (a device that
+    // stalled or restarted) is it pulled back mid-tone.
+    double held_drift_ms{80.0};
     // A drift beyond this is corrected at the start of a tone after a silence,
     // where moving the mapping cannot be heard.
     double resync_tolerance_ms{4.0};
