@@ -77,6 +77,33 @@ TEST(WindowState, FitsOnlyWhereThePlayerCanReachIt) {
     EXPECT_TRUE(fits_display({-1800, 100, 960, 720, 1, false}, -1920, 0, 1920, 1080));
 }
 
+TEST(WindowState, WhatTheCommandLineAsksForBeatsWhatWasLeft) {
+    const WindowState left{100, 50, 960, 720, 1, true};
+    struct Case {
+        CommandLineWindow asked;
+        std::optional<WindowState> opened;
+    };
+    const Case cases[] = {
+        {{}, left},
+        {{.fullscreen = false}, WindowState{100, 50, 960, 720, 1, false}},
+        {{.fullscreen = true}, left},
+        // The same monitor keeps its place; another drops it.
+        {{.display = 1}, left},
+        {{.display = 0}, std::nullopt},
+        {{.fullscreen = false, .display = 2}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto opened = with_command_line(left, c.asked);
+        ASSERT_EQ(opened.has_value(), c.opened.has_value());
+        if (opened) {
+            EXPECT_EQ(opened->display, c.opened->display);
+            EXPECT_EQ(opened->fullscreen, c.opened->fullscreen);
+            EXPECT_EQ(opened->x, c.opened->x);
+        }
+    }
+    EXPECT_FALSE(with_command_line(std::nullopt, {.fullscreen = true, .display = 0}));
+}
+
 // The window left fullscreen, then started with --fullscreen no: the
 // command line wins, and the window is left as it opened, not fullscreen.
 TEST(WindowState, TheCommandLineWinsOverTheRememberedState) {

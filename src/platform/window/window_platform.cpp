@@ -529,18 +529,17 @@ std::unique_ptr<Platform> open_window_platform(const WindowOptions& options, std
     auto library = std::make_unique<SdlLibrary>();
     // The game reads keys, not text; no input method should take them.
     SDL_StopTextInput();
-    std::optional<WindowState> remembered = options.window_state_folder
-                                                ? read_window_state(*options.window_state_folder)
-                                                : std::nullopt;
-    // What the player asks for now beats what the window was left as: a
-    // monitor asked for drops the place left on another one.
-    if (remembered && options.fullscreen_given) {
-        remembered->fullscreen = options.settings.display.fullscreen;
+    CommandLineWindow asked;
+    if (options.fullscreen_given) {
+        asked.fullscreen = options.settings.display.fullscreen;
     }
-    if (remembered && options.display_given &&
-        remembered->display != options.settings.display.display) {
-        remembered.reset();
+    if (options.display_given) {
+        asked.display = options.settings.display.display;
     }
+    const std::optional<WindowState> remembered = with_command_line(
+        options.window_state_folder ? read_window_state(*options.window_state_folder)
+                                    : std::nullopt,
+        asked);
     std::unique_ptr<SdlWindow> window =
         SdlWindow::open(options.settings.display, remembered, error);
     if (!window) {

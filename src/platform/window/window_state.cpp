@@ -89,6 +89,20 @@ bool fits_display(const WindowState& state, int display_x, int display_y, int di
            state.y + REACHABLE_PX <= display_y + display_h;
 }
 
+std::optional<WindowState> with_command_line(std::optional<WindowState> remembered,
+                                             const CommandLineWindow& asked) {
+    if (!remembered) {
+        return remembered;
+    }
+    if (asked.display && *asked.display != remembered->display) {
+        return std::nullopt;
+    }
+    if (asked.fullscreen) {
+        remembered->fullscreen = *asked.fullscreen;
+    }
+    return remembered;
+}
+
 std::string window_state_text(const WindowState& state) {
     return "# Where and how the Coilix window was left; written by the game.\n"
            "x = " +

@@ -31,4 +31,15 @@ std::string window_state_text(const WindowState& state);
 bool fits_display(const WindowState& state, int display_x, int display_y, int display_w,
                   int display_h);
 
+// What the player asks for on the command line beats what the window was
+// left as: a fullscreen choice replaces the remembered one, and a monitor
+// asked for drops a place left on another monitor (the window then opens
+// centred on the one asked for). Empty stays empty.
+struct CommandLineWindow {
+    std::optional<bool> fullscreen{};
+    std::optional<int> display{};
+};
+std::optional<WindowState> with_command_line(std::optional<WindowState> remembered,
+                                             const CommandLineWindow& asked);
+
 }  // namespace coilix
