@@ -1092,6 +1092,17 @@ TEST(SdlWindowEndToEnd, AHeldKeyRepeatsAtThePcRate) {
     EXPECT_NEAR(period_ms, 1000.0 / 10.9, 8.0);
 }
 
+// Every score below zero: any round, even one ended at once, earns a place.
+HighScoreTable every_score_below_zero() {
+    HighScoreTable table;
+    for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
+        for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
+            testing::put_entry(table, level, place, testing::written_entry("x", -1));
+        }
+    }
+    return table;
+}
+
 // A game played in the window with real keys (a round, a victory, a name
 // typed) and recorded: its headless replay writes the same clx.dat and ends
 // on the same screens that Print Screen saved in the window.
@@ -1104,13 +1115,7 @@ TEST(SdlWindowEndToEnd, ARecordedGameReplaysHeadlessToTheSameScoresAndScreens) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testing::HeadlessRun game_dir;
     testing::HeadlessRun pictures;
-    // Level 1 full of scores below zero: any round earns a place.
-    HighScoreTable below_zero;
-    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
-        auto entry = entry_bytes(below_zero, 1, place);
-        std::fill(entry.begin() + ENTRY_SCORE, entry.begin() + ENTRY_SCORE + 4, 0xFF);
-    }
-    const std::vector<std::uint8_t> table(below_zero.bytes.begin(), below_zero.bytes.end());
+    const std::vector<std::uint8_t> table = testing::bytes_of(every_score_below_zero());
     game_dir.put_file("clx.dat", table);
     ::setenv("XDG_PICTURES_DIR", pictures.dir().c_str(), 1);
     const pid_t game = start_game(display, game_dir, {"--record", "game.txt"});
@@ -1187,12 +1192,7 @@ TEST(SdlWindowEndToEnd, AWindowClosedDuringTheNameReplaysToTheSameScores) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testing::HeadlessRun game_dir;
-    HighScoreTable below_zero;
-    for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
-        auto entry = entry_bytes(below_zero, 1, place);
-        std::fill(entry.begin() + ENTRY_SCORE, entry.begin() + ENTRY_SCORE + 4, 0xFF);
-    }
-    const std::vector<std::uint8_t> table(below_zero.bytes.begin(), below_zero.bytes.end());
+    const std::vector<std::uint8_t> table = testing::bytes_of(every_score_below_zero());
     game_dir.put_file("clx.dat", table);
     const pid_t game = start_game(display, game_dir, {"--record", "game.txt"});
     ASSERT_GT(game, 0);
@@ -1297,13 +1297,7 @@ TEST(SdlWindowEndToEnd, ALostDisplayKeepsTheTypedNameWithOneLineAndStatusOne) {
     if (tools_missing(missing) || !has_tool("xkill")) {
         GTEST_SKIP() << (missing.empty() ? "xkill" : missing) << " is not installed";
     }
-    // Every level-1 score below zero: a round ended at once enters the table.
-    HighScoreTable below_zero;
-    for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
-        for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
-            testing::put_entry(below_zero, level, place, testing::written_entry("x", -1));
-        }
-    }
+    const HighScoreTable below_zero = every_score_below_zero();
     const std::string script = "0 p\n1000 esc\n2500 A\n2600 l\n";
     testing::HeadlessRun reference;
     reference.put_file("clx.dat", testing::bytes_of(below_zero));
