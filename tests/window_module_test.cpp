@@ -85,7 +85,7 @@ class ProgramCopy {
     fs::path bin() const { return bin_; }
     // The private library folder of the installed layout.
     fs::path library_folder() const {
-        return (bin_ / COILIX_WINDOW_MODULE_RELATIVE_DIR).lexically_normal();
+        return (bin_ / COILIX_MODULE_RELATIVE_DIR).lexically_normal();
     }
     fs::path root() const { return run_.dir(); }
 
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "coilix-window.so is not a regular file"},
         ModuleCase{"ALibraryWithoutTheEntryPoint",
                    [](const ProgramCopy& copy) {
-                       fs::copy_file(COILIX_NOT_A_WINDOW_MODULE, copy.bin() / "coilix-window.so");
+                       fs::copy_file(COILIX_NOT_A_MODULE, copy.bin() / "coilix-window.so");
                        return copy.program();
                    },
                    "coilix-window.so is not this build's window module"}),
