@@ -2,8 +2,6 @@
 // program finds it, the one line it gives when the module is missing or
 // broken, and that a headless run never loads SDL.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/module_run.h"
 
 namespace coilix {
 namespace {
@@ -25,85 +23,13 @@ namespace fs = std::filesystem;
 
 #ifdef COILIX_WINDOW_MODULE_PATH
 
-constexpr int SECONDS_BEFORE_ALARM = 60;
+using testing::Outcome;
+using testing::ProgramCopy;
+using testing::put_bytes;
+using testing::run_windowless;
 
-struct Outcome {
-    int status{-1};
-    std::string error_text{};
-};
-
-// Runs program with arguments in folder, standard error kept, the window's
-// start bound to fail the same way everywhere: no display, and a video
-// driver that SDL does not have (which also proves SDL was reached).
-Outcome run_windowless(const fs::path& folder, const fs::path& program,
-                       const std::vector<std::string>& args,
-                       const std::function<void()>& before_start = {}) {
-    const fs::path log = folder / "stderr.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.c_str()) != 0 || std::freopen(log.c_str(), "w", stderr) == nullptr) {
-            ::_exit(127);
-        }
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("SDL_VIDEODRIVER", "none", 1);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        if (before_start) {
-            before_start();
-        }
-        // A program that somehow waited forever ends with SIGALRM, a failure.
-        ::alarm(SECONDS_BEFORE_ALARM);
-        std::vector<std::string> all{program.string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child) {
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    outcome.error_text = testing::HeadlessRun::text_of(log);
-    return outcome;
-}
-
-// A copy of the program in bin/ of a scratch folder, set up like an install.
-class ProgramCopy {
-  public:
-    ProgramCopy() {
-        bin_ = run_.dir() / "bin";
-        fs::create_directories(bin_);
-        fs::copy_file(COILIX_EXE, program());
-    }
-    fs::path program() const { return bin_ / "coilix"; }
-    fs::path bin() const { return bin_; }
-    // The private library folder of the installed layout.
-    fs::path library_folder() const {
-        return (bin_ / COILIX_WINDOW_MODULE_RELATIVE_DIR).lexically_normal();
-    }
-    fs::path root() const { return run_.dir(); }
-
-  private:
-    testing::HeadlessRun run_{};
-    fs::path bin_{};
-};
-
-void put_bytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A copy of the real module that lacks its last cut_bytes, as a copy
-// or an update cut off halfway leaves it.
 void put_cut_module(const fs::path& path, std::uintmax_t cut_bytes) {
-    fs::copy_file(COILIX_WINDOW_MODULE_PATH, path);
-    fs::resize_file(path, fs::file_size(path) - cut_bytes);
+    testing::put_cut_module(COILIX_WINDOW_MODULE_PATH, path, cut_bytes);
 }
 
 struct ModuleCase {
@@ -202,36 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "coilix-window.so is not a regular file"},
         ModuleCase{"ALibraryWithoutTheEntryPoint",
                    [](const ProgramCopy& copy) {
-                       fs::copy_file(COILIX_NOT_A_WINDOW_MODULE, copy.bin() / "coilix-window.so");
+                       fs::copy_file(COILIX_NOT_A_MODULE, copy.bin() / "coilix-window.so");
                        return copy.program();
                    },
                    "coilix-window.so is not this build's window module"}),
     [](const ::testing::TestParamInfo<ModuleCase>& test_case) { return test_case.param.name; });
 
-// The shared objects the dynamic loader loaded in a run, from its own log.
-std::vector<std::string> loaded_objects(const fs::path& folder, const fs::path& program,
-                                        const std::vector<std::string>& args, Outcome& outcome) {
-    const fs::path log_stem = folder / "loader";
-    outcome = run_windowless(folder, program, args, [&log_stem] {
-        ::setenv("LD_DEBUG", "files", 1);
-        ::setenv("LD_DEBUG_OUTPUT", log_stem.c_str(), 1);
-    });
-    std::vector<std::string> objects;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("loader.", 0) != 0) {
-            continue;
-        }
-        std::istringstream lines(testing::HeadlessRun::text_of(entry.path()));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const std::size_t at = line.find("file=");
-            if (at != std::string::npos) {
-                objects.push_back(line.substr(at + 5, line.find(' ', at) - at - 5));
-            }
-        }
-    }
-    return objects;
-}
+using testing::loaded_objects;
 
 bool loads_sdl(const std::vector<std::string>& objects) {
     return std::any_of(objects.begin(), objects.end(), [](const std::string& object) {

@@ -36,6 +36,9 @@
 #ifdef COILIX_HAS_RANKED
 #include "app/ranked_run.h"
 #endif
+#ifdef COILIX_NET_MODULE
+#include "platform/net/net_module.h"
+#endif
 
 namespace {
 
@@ -276,7 +279,16 @@ int run_window(const Options& options, std::optional<coilix::KeyScript> script) 
 int run_ranked(Options options) {
 #ifdef COILIX_HAS_RANKED
     std::string error;
-    const auto ranked = coilix::start_ranked_run(*options.ranked_url, error);
+#ifdef COILIX_NET_MODULE
+    const coilix::HttpPoster post = coilix::load_http_poster(error);
+    if (!post) {
+        report(error);
+        return coilix::EXIT_FAILURE_STATUS;
+    }
+#else
+    const coilix::HttpPoster post = coilix::post_over_http;
+#endif
+    const auto ranked = coilix::start_ranked_run(*options.ranked_url, post, error);
     if (!ranked) {
         report(error);
         return coilix::EXIT_FAILURE_STATUS;
@@ -290,7 +302,7 @@ int run_ranked(Options options) {
         return status;
     }
     bool failed = false;
-    const std::string verdict = coilix::submit_ranked_run(*ranked, failed);
+    const std::string verdict = coilix::submit_ranked_run(*ranked, post, failed);
     (failed ? std::cerr : std::cout) << "coilix: " << verdict << "\n";
     return failed ? coilix::EXIT_FAILURE_STATUS : status;
 #else

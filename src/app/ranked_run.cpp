@@ -1,7 +1,6 @@
 #include "app/ranked_run.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,27 +22,20 @@ struct Answer {
     std::string error{};  // set when there was no answer
 };
 
-Answer post_json(const std::string& base_url, const std::string& path, const nlohmann::json& body) {
-    httplib::Client client(base_url);
-    client.set_connection_timeout(CONNECT_TIMEOUT_S, 0);
-    client.set_read_timeout(ANSWER_TIMEOUT_S, 0);
-    client.set_write_timeout(ANSWER_TIMEOUT_S, 0);
-    if (!client.is_valid()) {
-        return {0, {}, "not a service address: " + base_url};
+Answer post_json(const HttpPoster& post, const std::string& base_url, const std::string& path,
+                 const nlohmann::json& body) {
+    HttpPost request;
+    request.base_url = base_url;
+    request.path = path;
+    request.body = body.dump();
+    request.content_type = "application/json";
+    request.connect_timeout_s = CONNECT_TIMEOUT_S;
+    request.answer_timeout_s = ANSWER_TIMEOUT_S;
+    const HttpAnswer answer = post(request);
+    if (answer.status == 0) {
+        return {0, {}, "cannot reach the scores service at " + base_url + ": " + answer.failure};
     }
-    const auto result = client.Post(path, body.dump(), "application/json");
-    if (!result) {
-        const bool timed_out = result.error() == httplib::Error::ConnectionTimeout ||
-                               result.error() == httplib::Error::Read;
-        return {0,
-                {},
-                "cannot reach the scores service at " + base_url +
-                    (timed_out ? ": no answer in time" : ": the connection failed")};
-    }
-    Answer answer;
-    answer.status = result->status;
-    answer.body = nlohmann::json::parse(result->body, nullptr, false);
-    return answer;
+    return {answer.status, nlohmann::json::parse(answer.body, nullptr, false), {}};
 }
 
 std::string reason_of(const Answer& answer) {
@@ -52,6 +44,20 @@ std::string reason_of(const Answer& answer) {
         return answer.body["error"].get<std::string>();
     }
     return "status " + std::to_string(answer.status);
+}
+
+// The token names the run's folder, so it must be a plain name: a service
+// (or whoever stands between it and the player) that answers "../x" or an
+// absolute path must not get the game to make folders and write files
+// elsewhere. The service issues hex digits.
+constexpr std::size_t MAX_TOKEN_BYTES = 128;
+
+bool is_plain_token(const std::string& token) {
+    return !token.empty() && token.size() <= MAX_TOKEN_BYTES &&
+           std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      c == '-' || c == '_';
+           });
 }
 
 // A folder of the run's own under the per-user data folder (else the
@@ -98,13 +104,14 @@ nlohmann::json claimed_table(const std::filesystem::path& clx_dat) {
 
 }  // namespace
 
-std::optional<RankedRun> start_ranked_run(const std::string& url, std::string& error) {
+std::optional<RankedRun> start_ranked_run(const std::string& url, const HttpPoster& post,
+                                          std::string& error) {
     RankedRun run;
     run.service_url = url;
     while (!run.service_url.empty() && run.service_url.back() == '/') {
         run.service_url.pop_back();
     }
-    const Answer answer = post_json(run.service_url, "/api/runs", nlohmann::json::object());
+    const Answer answer = post_json(post, run.service_url, "/api/runs", nlohmann::json::object());
     if (!answer.error.empty()) {
         error = answer.error;
         return std::nullopt;
@@ -118,6 +125,11 @@ std::optional<RankedRun> start_ranked_run(const std::string& url, std::string& e
         return std::nullopt;
     }
     run.token = body["token"].get<std::string>();
+    if (!is_plain_token(run.token)) {
+        error = "the scores service at " + run.service_url +
+                " issued a ranked run whose token is no plain name; nothing was played";
+        return std::nullopt;
+    }
     run.epoch_s = body["epoch"].get<std::int64_t>();
     const auto folder = make_run_folder(run.token, error);
     if (!folder) {
@@ -127,7 +139,7 @@ std::optional<RankedRun> start_ranked_run(const std::string& url, std::string& e
     return run;
 }
 
-std::string submit_ranked_run(const RankedRun& run, bool& failed) {
+std::string submit_ranked_run(const RankedRun& run, const HttpPoster& post, bool& failed) {
     failed = true;
     std::ifstream in(run.recording(), std::ios::binary);
     if (!in) {
@@ -138,7 +150,7 @@ std::string submit_ranked_run(const RankedRun& run, bool& failed) {
     const nlohmann::json body = {{"token", run.token},
                                  {"recording", recording.str()},
                                  {"claimed", claimed_table(run.folder / HIGH_SCORE_FILE)}};
-    const Answer answer = post_json(run.service_url, "/api/submissions", body);
+    const Answer answer = post_json(post, run.service_url, "/api/submissions", body);
     if (!answer.error.empty()) {
         return answer.error + " (the run is kept in " + run.folder.string() + ")";
     }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/http_post.h"
+
 namespace coilix {
 
 struct RankedRun {
@@ -21,13 +23,15 @@ struct RankedRun {
     std::filesystem::path recording() const { return folder / "recording.txt"; }
 };
 
-// Asks the service at url for a run and makes its folder. Empty, with error
-// set to one line, when the service cannot be reached or refuses.
-std::optional<RankedRun> start_ranked_run(const std::string& url, std::string& error);
+// Asks the service at url for a run, through post, and makes its folder.
+// Empty, with error set to one line, when the service cannot be reached,
+// refuses, or answers with a token that is no plain name for a folder.
+std::optional<RankedRun> start_ranked_run(const std::string& url, const HttpPoster& post,
+                                          std::string& error);
 
 // Submits the recording and the run's table. Returns the line that tells the
 // player where the verdict and the scores can be seen, or why the
 // submission failed (failed set).
-std::string submit_ranked_run(const RankedRun& run, bool& failed);
+std::string submit_ranked_run(const RankedRun& run, const HttpPoster& post, bool& failed);
 
 }  // namespace coilix

@@ -13,7 +13,8 @@ own rules, so that a change inside one backend can break no other:
 - a backend (headless, window, web) never includes another backend;
 - the shared rooms point one way, down their own order, and never at a
   backend;
-- SDL is seen only in the window backend, Emscripten only in the web backend;
+- SDL is seen only in the window backend, Emscripten only in the web backend,
+  the HTTP library only in the network's room;
   the system's own headers (POSIX, Windows) only in the files named for their
   system (_posix, _windows), in the window's X11 files and in the web backend,
   whose files are Emscripten's POSIX layer.
@@ -32,8 +33,10 @@ from source_check import run, source_files  # noqa: E402
 STACK = ["app", "shell", "round", "scores", "state", "screen", "platform"]
 GAME_FLOORS = {"shell", "round", "scores", "state", "screen"}
 BACKENDS = {"headless", "window", "web"}
-# The shared rooms, top to bottom: each may include the rooms below it.
-SHARED_ROOMS = ["realtime", "replay", "display", "keyboard", "speaker", "settings", "os"]
+# The shared rooms, top to bottom: each may include the rooms below it. The
+# network, which only ranked play uses, is above them all: no room of the
+# game's own play may come to need it.
+SHARED_ROOMS = ["net", "realtime", "replay", "display", "keyboard", "speaker", "settings", "os"]
 INTERFACE = "(interface)"
 TOP = "(src)"
 
@@ -63,6 +66,8 @@ def system_header_kind(header):
         return "SDL"
     if header.startswith("emscripten"):
         return "Emscripten"
+    if header == "httplib.h":
+        return "HTTP library"
     if header in WINDOWS_HEADERS:
         return "Windows"
     if header in POSIX_HEADERS or header.startswith(POSIX_PREFIXES):
@@ -78,6 +83,8 @@ def system_header_allowed(kind, relative):
         return room == "window"
     if kind == "Emscripten":
         return room == "web"
+    if kind == "HTTP library":
+        return room == "net"
     return (stem.endswith("_posix") or stem.endswith("_windows") or room == "web"
             or parts[:3] == ("platform", "window", "x11"))
 

@@ -18,6 +18,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *"libsdl2-2.0-0 (>="* ]] || fail "Depends lacks SDL2: $depends"
 [[ "$depends" == *"libc6 (>="* ]] || fail "Depends lacks libc6: $depends"
 [[ "$depends" != *libpng* ]] || fail "libpng is needed only to build: $depends"
+# The network module's libraries come from dpkg-shlibdeps too.
+[[ "$depends" == *"libcpp-httplib"* ]] || fail "Depends lacks the HTTP library: $depends"
 [[ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ]] || fail "no long description"
 
 root=$(mktemp -d)

@@ -101,16 +101,33 @@ case "$window_error" in
 *"this build has no window"* | *"cannot open a window: no display found"*) ;;
 *) fail "the installed program did not reach SDL: $window_error" ;;
 esac
-# The window module lies in the private library folder, and the program
-# itself needs no SDL: a headless run loads none of it.
+# The window module and the network module lie in the private library
+# folder, and the program itself needs neither SDL nor the network's
+# libraries: a headless run loads none of them.
+needed=$(readelf -d "$coilix")
 modules=$(find "$tree/lib" -path '*/coilix/coilix-window.so' 2>/dev/null) || true
 if [[ -n "$modules" ]]; then
     [[ $(wc -l <<<"$modules") -eq 1 ]] || fail "more than one window module: $modules"
     [[ ! -x "$modules" ]] || fail "$modules is executable"
-    needed=$(readelf -d "$coilix")
     if grep -q 'NEEDED.*libSDL2' <<<"$needed"; then
         fail "the program needs SDL, though the window module has it"
     fi
+fi
+net_modules=$(find "$tree/lib" -path '*/coilix/coilix-net.so' 2>/dev/null) || true
+if [[ -n "$net_modules" ]]; then
+    [[ $(wc -l <<<"$net_modules") -eq 1 ]] || fail "more than one network module: $net_modules"
+    [[ ! -x "$net_modules" ]] || fail "$net_modules is executable"
+    if grep -Eq 'NEEDED.*(httplib|libssl|libcrypto|brotli)' <<<"$needed"; then
+        fail "the program needs the network's libraries, though the network module has them"
+    fi
+    grep -q 'NEEDED.*httplib' < <(readelf -d "$net_modules") ||
+        fail "$net_modules does not need the HTTP library"
+    # Found and loaded by the installed program: an address where nothing
+    # listens gets as far as the connection.
+    net_error=$(cd "$work" && "$coilix" --ranked http://127.0.0.1:9/ 2>&1 >/dev/null) &&
+        fail "a ranked run started without a service"
+    [[ "$net_error" == "coilix: cannot reach the scores service at http://127.0.0.1:9: "* ]] ||
+        fail "the installed program did not reach the network module: $net_error"
 fi
 
 if ((failures > 0)); then

@@ -1,4 +1,4 @@
-#include "platform/window/module_file_check.h"
+#include "platform/os/module_file_check.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the program checks of the window module before the dynamic loader
+// What the program checks of a module of its own before the dynamic loader
 // maps it: the loader trusts the file's headers, so a module cut short (a
 // copy or an update that stopped halfway) would end the program with a bus
 // error the moment a missing page is touched, and a FIFO at its name would

@@ -1,0 +1,3 @@
+#include <httplib.h>
+
+#include "platform/os/files.h"

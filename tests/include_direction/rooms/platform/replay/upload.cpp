@@ -1,0 +1,3 @@
+#include <httplib.h>
+
+#include "platform/net/post.h"
