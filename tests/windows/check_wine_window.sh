@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build's window under Wine, on an X display of its own: real key
 # presses (xdotool), the window captured (ImageMagick) and read back as screen
-# pixels, compared with the Linux build's headless screens. The title fills
-# the 960 x 720 window at 4:3, L moves the level digit on, Q ends the program
-# with status 0.
+# pixels, compared with the Linux build's headless screens. Run twice: on a
+# bare display, then with a window manager (openbox). The title fills the
+# 960 x 720 window at 4:3, L moves the level digit on, F11 covers the whole
+# screen with the picture at 4:3 and F11 again gives the window back at its
+# size and place, twice over; Q ends the program with status 0.
 # usage: tests/windows/check_wine_window.sh COILIX.EXE LINUX_COILIX
 set -euo pipefail
 exe=$(realpath "${1:?usage: check_wine_window.sh COILIX.EXE LINUX_COILIX}")
@@ -14,9 +16,11 @@ source "$here/wine_env.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+manager_pid=""
 cleanup() {
     [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
     stop_wine
+    [[ -n "$manager_pid" ]] && kill "$manager_pid" 2>/dev/null
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -34,22 +38,25 @@ fail() {
     "$linux" --headless --script level.keys --end-shot level.raw)
 cmp -s "$work/title.raw" "$work/level.raw" && fail "L does not change the title screen"
 
+SCREEN_SIZE=1920x1200
+WINDOW_SIZE=960x720
+
 # An X server of our own; it picks a free display number itself.
 exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$ready" -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 30 -u "$ready" display_number || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
 start_wine
 
-# The player's settings and window state stay out of the test; no sound card.
-mkdir -p "$work/game"
-(cd "$work/game" && SDL_AUDIODRIVER=dummy exec wine "$exe" --remember-window no \
-    >"$work/stdout.txt" 2>"$work/stderr.txt") &
-game_pid=$!
 
-window=$(timeout 60 xdotool search --sync --name '^Coilix$' 2>/dev/null | head -n 1) ||
-    fail "no window named Coilix appeared"
+# The window's place on the screen (of its inside) and size: "X,Y WxH".
+window_geometry() {
+    xwininfo -id "$window" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 }
+        END { if (w) printf "%s,%s %sx%s\n", x, y, w, h; else print "none" }'
+}
 
 # How many screen pixels of the window differ from the expected screen (the
 # colour at the centre of each screen pixel, nearest of the four, inside the
@@ -86,7 +93,12 @@ for y in range(200):
         wrong = colour != expected[y * 320 + x]
         differing += wrong
         decisive += wrong and other[y * 320 + x] != expected[y * 320 + x]
-print(differing, decisive)
+# Outside the picture, nothing but black bars.
+bars = 0
+for cy in range(0, h, max(h // 40, 1)):
+    for cx in list(range(0, px, max(px // 8, 1))) + list(range(px + pw, w, max(px // 8, 1))):
+        bars += pixels[3 * (cy * w + cx):3 * (cy * w + cx) + 3] != b"\0\0\0"
+print(differing + bars, decisive)
 ' "$@"
 }
 
@@ -94,43 +106,119 @@ print(differing, decisive)
 # pixels that tell the expected screen from the other (the level digit: a
 # few dozen) must all be right.
 MOST_DIFFERING_PIXELS=64
+# Waits for the window to be at the given size (and place, when one is
+# given) and to show the expected screen.
 wait_for_screen() {
-    local expected=$1 other=$2 differing="?" decisive="?"
+    local expected=$1 other=$2 size=$3 place=${4:-} differing="?" decisive="?"
     for _ in $(seq 100); do
-        local size
-        size=$(seen_difference size)
-        if [[ "$size" == 0x0 ]]; then
+        local seen
+        seen=$(seen_difference size)
+        if [[ "$seen" == 0x0 ]]; then
             # A window that went (one made again as the renderer starts): the
             # one of that name now.
             window=$(xdotool search --name '^Coilix$' 2>/dev/null | tail -n 1) || true
-        elif [[ "$size" == 960x720 ]]; then
+        elif [[ "$seen" == "$size" && (-z "$place" || "$(window_geometry)" == "$place $size") ]]; then
             read -r differing decisive < <(seen_difference "$expected" "$other")
             ((differing <= MOST_DIFFERING_PIXELS && decisive == 0)) && return 0
         fi
         sleep 0.2
     done
-    echo "last seen: $(seen_difference size), $differing pixels differ, $decisive of them" \
+    echo "last seen: $(window_geometry), $differing pixels differ, $decisive of them" \
         "where the screens differ" >&2
     return 1
 }
 
-wait_for_screen "$work/title.raw" "$work/level.raw" || fail "the title never filled the 960 x 720 window"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key l
-wait_for_screen "$work/level.raw" "$work/title.raw" || fail "the title did not show the next level after L"
-xdotool key q
+# Gives the window fixed size hints (minimum = maximum = W x H), as Wine's X
+# driver does for a frameless window that does not cover the screen. A window
+# manager reading them while the window switches to fullscreen keeps it at
+# that size: the fault to be recovered from, brought about on purpose.
+pin_window_size() {
+    python3 - "$window" "$1" "$2" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+class SizeHints(ctypes.Structure):
+    _fields_ = [("flags", ctypes.c_long)] + [(name, ctypes.c_int) for name in (
+        "x", "y", "width", "height", "min_width", "min_height", "max_width", "max_height",
+        "width_inc", "height_inc", "min_aspect_x", "min_aspect_y", "max_aspect_x",
+        "max_aspect_y", "base_width", "base_height", "win_gravity")]
+P_POSITION, P_MIN_SIZE, P_MAX_SIZE, P_WIN_GRAVITY, STATIC_GRAVITY = 4, 16, 32, 512, 10
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+if not display:
+    sys.exit("cannot open the display")
+w, h = int(sys.argv[2]), int(sys.argv[3])
+hints = SizeHints(flags=P_POSITION | P_MIN_SIZE | P_MAX_SIZE | P_WIN_GRAVITY, min_width=w,
+                  min_height=h, max_width=w, max_height=h, win_gravity=STATIC_GRAVITY)
+x11.XSetWMNormalHints(display, ctypes.c_ulong(int(sys.argv[1])), ctypes.byref(hints))
+x11.XSync(display, 0)
+PY
+}
 
-status=""
+# One run of the game on the display as it is: title, L, F11 rounds, Q.
+# With a window manager, the first fullscreen also meets the size pinned on
+# it half way, and must come back over the whole screen.
+check_game() {
+    local with_manager=$1 what=$2
+    # The player's settings and window state stay out of the test; no sound card.
+    rm -rf "$work/game"
+    mkdir -p "$work/game"
+    (cd "$work/game" && SDL_AUDIODRIVER=dummy exec wine "$exe" --remember-window no \
+        >"$work/stdout.txt" 2>"$work/stderr.txt") &
+    game_pid=$!
+
+    window=$(timeout 60 xdotool search --sync --name '^Coilix$' 2>/dev/null | head -n 1) ||
+        fail "$what: no window named Coilix appeared"
+
+    wait_for_screen "$work/title.raw" "$work/level.raw" "$WINDOW_SIZE" ||
+        fail "$what: the title never filled the $WINDOW_SIZE window"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key l
+    wait_for_screen "$work/level.raw" "$work/title.raw" "$WINDOW_SIZE" ||
+        fail "$what: the title did not show the next level after L"
+
+    local place
+    place=$(window_geometry)
+    place=${place%% *}
+    local round
+    for round in 1 2; do
+        xdotool key F11
+        wait_for_screen "$work/level.raw" "$work/title.raw" "$SCREEN_SIZE" "0,0" ||
+            fail "$what: F11 (round $round) did not cover the screen with the picture at 4:3"
+        if [[ "$with_manager" == yes && "$round" == 1 ]]; then
+            pin_window_size "${WINDOW_SIZE%x*}" "${WINDOW_SIZE#*x}"
+            sleep 1
+            wait_for_screen "$work/level.raw" "$work/title.raw" "$SCREEN_SIZE" "0,0" ||
+                fail "$what: fullscreen left short by the window manager stayed short"
+        fi
+        xdotool key F11
+        wait_for_screen "$work/level.raw" "$work/title.raw" "$WINDOW_SIZE" "$place" ||
+            fail "$what: F11 (round $round) did not give back the $WINDOW_SIZE window at $place"
+    done
+    xdotool key q
+
+    local status=""
+    for _ in $(seq 100); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            status=0
+            wait "$game_pid" || status=$?
+            break
+        fi
+        sleep 0.2
+    done
+    [[ -n "$status" ]] || fail "$what: the program did not end after Q"
+    game_pid=""
+    [[ "$status" == 0 ]] || fail "$what: the program ended with status $status: $(cat "$work/stderr.txt")"
+}
+
+check_game no "without a window manager"
+
+# The window manager's own check window on the root says it is ready.
+openbox >/dev/null 2>&1 &
+manager_pid=$!
 for _ in $(seq 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        status=0
-        wait "$game_pid" || status=$?
-        break
-    fi
-    sleep 0.2
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
 done
-game_pid_was=$game_pid
-game_pid=""
-[[ -n "$status" ]] || { game_pid=$game_pid_was; fail "the program did not end after Q"; }
-[[ "$status" == 0 ]] || fail "the program ended with status $status: $(cat "$work/stderr.txt")"
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+check_game yes "with a window manager"
 echo "Windows build's window under Wine: all checks pass"

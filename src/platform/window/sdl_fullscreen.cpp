@@ -1,8 +1,17 @@
 #include "platform/window/sdl_fullscreen.h"
 
+#include "platform/window/fullscreen_reassert.h"
 #include "platform/window/sdl_window_manager.h"
 
 namespace coilix {
+
+namespace {
+
+// Enough for a window manager that caught the window half way through the
+// switch; one that shrinks it on every request means it.
+constexpr int MAX_COVER_REQUESTS = 3;
+
+}  // namespace
 
 FullscreenSwitch::FullscreenSwitch(SDL_Window* window) : window_(window) {}
 
@@ -22,6 +31,7 @@ bool FullscreenSwitch::set(bool fullscreen, std::string& error) {
         // Asked each time: a window manager may have started, or ended,
         // since the window opened. Leaving goes the way that entering went.
         by_hand_ = !window_manager_answers(window_);
+        cover_requests_left_ = MAX_COVER_REQUESTS;
     }
     if (by_hand_) {
         if (fullscreen) {
@@ -59,6 +69,29 @@ SDL_Rect FullscreenSwitch::windowed_rect() const {
         rect.y -= top;
     }
     return rect;
+}
+
+void FullscreenSwitch::keep_covering() {
+    // By hand, the window is placed at once and nothing else moves it.
+    if (by_hand_ || cover_requests_left_ <= 0 || !active()) {
+        return;
+    }
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect now{0, 0, 0, 0};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.w, &now.h);
+    if (SDL_RectEquals(&now, &bounds) == SDL_TRUE) {
+        return;
+    }
+    if (reassert_fullscreen_cover(window_)) {
+        --cover_requests_left_;
+    } else {
+        cover_requests_left_ = 0;
+    }
 }
 
 bool FullscreenSwitch::cover_display(std::string& error) {

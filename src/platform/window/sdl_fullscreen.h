@@ -25,6 +25,10 @@ class FullscreenSwitch {
     // The window's place (of its frame) and size (of its inside) out of
     // fullscreen: where it is now, or where it was before fullscreen.
     SDL_Rect windowed_rect() const;
+    // After the window moved or changed size: while fullscreen, a window
+    // left short of its display is asked once more to cover it, a few times
+    // for each switch, so that a window manager that insists is not fought.
+    void keep_covering();
 
   private:
     bool cover_display(std::string& error);
@@ -34,6 +38,7 @@ class FullscreenSwitch {
     bool by_hand_{false};            // how the last switch to fullscreen went
     bool covering_{false};           // only kept when by hand; SDL keeps its own
     SDL_Rect windowed_{0, 0, 0, 0};  // saved on the way to fullscreen
+    int cover_requests_left_{0};     // since the last switch to fullscreen
 };
 
 }  // namespace coilix

@@ -53,6 +53,8 @@ class SdlWindow {
     void targets_lost();
     void device_lost();
     void toggle_fullscreen();
+    // The window moved or changed size, perhaps not by the program's wish.
+    void keep_fullscreen_covering() { fullscreen_.keep_covering(); }
     // The title bar says so while the program stands still on the Pause key,
     // and while the game waits for a key on a screen that does not ask for
     // one (Pause, which holds even that wait, first).

@@ -286,6 +286,10 @@ class WindowPlatform final : public Platform, private LiveDevice {
                     window_->invalidate();
                     draw_pending_ = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    window_->keep_fullscreen_covering();
+                }
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
