@@ -16,6 +16,8 @@ EM_ASYNC_JS(void, host_sleep_until, (double deadline_ms, int wake_on_key), {
 // the moment it happened at at_ms.
 EM_JS(int, host_next_key, (double* at_ms), { return CoilixHost.nextKey(HEAPF64, at_ms); });
 
+EM_JS(int, host_end_requested, (), { return CoilixHost.endRequested() ? 1 : 0; });
+
 EM_JS(void, host_toggle_fullscreen, (), { CoilixHost.toggleFullscreen(); });
 
 EM_JS(void, host_show_paused, (int paused), { CoilixHost.showPaused(paused !== 0); });
@@ -62,6 +64,10 @@ EM_JS(void, host_run_finished, (int status, const char* tone_log_path), {
     CoilixHost.runFinished(status, tone_log_path ? UTF8ToString(tone_log_path) : "");
 });
 
+EM_JS(void, host_claim_entry, (int level, int place, const char* name, int name_bytes, int score), {
+    CoilixHost.claimEntry(level, place, HEAPU8.subarray(name, name + name_bytes), score);
+});
+
 // clang-format on
 
 // Key fields in the packed number, low bits first.
@@ -103,6 +109,10 @@ bool next_key(HidKeyEvent& event, double& at_ms) {
         event.action = (packed & FLAG_REPEAT) != 0 ? KeyAction::repeat : KeyAction::press;
     }
     return true;
+}
+
+bool end_requested() {
+    return host_end_requested() != 0;
 }
 
 void toggle_fullscreen() {
@@ -169,6 +179,10 @@ void take_shot(std::int64_t time_ms) {
 
 void run_finished(int status, const char* tone_log_path) {
     host_run_finished(status, tone_log_path);
+}
+
+void claim_entry(int level, int place, const char* name, int name_bytes, std::int32_t score) {
+    host_claim_entry(level, place, name, name_bytes, score);
 }
 
 void sleep_forever() {

@@ -19,6 +19,9 @@ double now_ms();
 // happened on the clock of now_ms.
 bool next_key(HidKeyEvent& event, double& at_ms);
 void toggle_fullscreen();
+// Whether the page has asked the game to end, as closing the window does
+// (a ranked run's end, or an ordinary game ended for a ranked one).
+bool end_requested();
 // The Pause key's state, shown beside the game's screen.
 void show_paused(bool paused);
 // The game waits for a key on a screen that does not say so: said beside it.
@@ -52,6 +55,9 @@ bool load_files(const char* folder);
 // and the end of the run with the tone log.
 void take_shot(std::int64_t time_ms);
 void run_finished(int status, const char* tone_log_path);
+// One written entry of the table a ranked run left, which the page submits
+// with the run's recording. The name is its bytes, unchanged.
+void claim_entry(int level, int place, const char* name, int name_bytes, std::int32_t score);
 // Gives the browser its turn for good: the run is over where it stands.
 void sleep_forever();
 
