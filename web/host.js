@@ -269,15 +269,6 @@ const CoilixHost = (() => {
     held.clear();
   });
 
-  // The page asks the running game to end, as closing the window does: the
-  // game learns it at its next wait or read of a key, keeps a name being
-  // typed, and ends.
-  let endAsked = false;
-  function requestEnd() {
-    endAsked = true;
-    if (wakeSleeper) wakeSleeper();
-  }
-
   // The next key event's fields, its time written to heap[at >> 3]; -1 when
   // none waits.
   function nextKey(heap, at) {
@@ -733,8 +724,8 @@ const CoilixHost = (() => {
     }
     window.coilixResult = result;
     announceFinish(result);
-    announceRunEnd();
     if (ranked) rankedGameEnded(ranked, status);
+    else if (rankedNext) playRanked();
   }
 
   function mainArguments(scriptText) {
@@ -753,19 +744,11 @@ const CoilixHost = (() => {
     return args;
   }
 
-  // Resolved when the run in progress ends.
-  let runEnded = Promise.resolve();
-  let announceRunEnd = () => {};
-
   // A run is taken before anything is awaited for it, so that no other
   // start comes between.
   function claimRun() {
     running = true;
     lastError = '';
-    endAsked = false;
-    runEnded = new Promise((resolve) => {
-      announceRunEnd = resolve;
-    });
   }
 
   function startProgram(args) {
@@ -806,7 +789,7 @@ const CoilixHost = (() => {
       : 'Swipe on the picture to steer. The keys below choose on the title; the box types a name.';
   }
   againButton.addEventListener('click', async () => {
-    if (running) return;
+    if (running || rankedStarting) return;
     claimRun();
     againButton.hidden = true;
     showHelp();
@@ -833,8 +816,9 @@ const CoilixHost = (() => {
   // The ranked game's own files, in memory, made empty for each game.
   const RANKED_FOLDER = '/ranked';
   let rankedFolderMade = false;
+  let rankedNext = false;  // asked for during an ordinary game, which ends first
+  let rankedStarting = false;  // its run is being issued
   let rankedRun = null;  // the ranked game being played: token, epoch, claimed entries
-  let rankedBusy = false;  // from the click until its verdict is shown
 
   // The line for ranked play: what happens, then the links to follow it.
   function showRanked(text, links = []) {
@@ -845,7 +829,7 @@ const CoilixHost = (() => {
       link.target = '_blank';
       link.rel = 'noopener';
       link.textContent = label;
-      rankedLine.append(link);
+      rankedLine.append(' ', link);
     }
     rankedLine.hidden = false;
   }
@@ -871,6 +855,8 @@ const CoilixHost = (() => {
   });
   const reasonOf = (answer) => (answer.body && typeof answer.body.error === 'string'
     ? answer.body.error : `status ${answer.status}`);
+  // The service or its database is down (nginx answers for it when it is).
+  const unavailable = (answer) => answer.status >= 500;
 
   // The button shows only where the service answers as itself: not from a
   // plain file server, a file on disk or a page kept for offline play.
@@ -897,7 +883,9 @@ const CoilixHost = (() => {
     const body = answer.body;
     if (answer.status !== 201 || !body || typeof body.token !== 'string' ||
         !Number.isSafeInteger(body.epoch) || body.epoch < 0) {
-      throw new Error(`No ranked game: the scores service issued no run (${reasonOf(answer)}).`);
+      throw new Error(unavailable(answer)
+        ? `No ranked game: the scores service is unavailable (${reasonOf(answer)}).`
+        : `No ranked game: the scores service issued no run (${reasonOf(answer)}).`);
     }
     return { token: body.token, epoch: body.epoch, claimed: [] };
   }
@@ -913,11 +901,10 @@ const CoilixHost = (() => {
     claimRun();
     keys.length = 0;
     againButton.hidden = true;
+    rankedButton.hidden = true;
     showHelp();
     showRanked('A ranked game, from empty high scores: Q on the title ends it and sends it ' +
       'to the scores service.');
-    rankedButton.textContent = 'End and submit';
-    rankedButton.disabled = false;
     startProgram(['--epoch', String(run.epoch), '--ranked']);
   }
 
@@ -975,7 +962,11 @@ const CoilixHost = (() => {
       answer = await postJson(SUBMISSIONS_ADDRESS,
                               { token: run.token, recording, claimed: run.claimed });
     } catch (error) {
-      showRanked('The ranked game was not sent: the scores service cannot be reached. ' +
+      answer = null;
+    }
+    if (!answer || unavailable(answer)) {
+      const why = answer ? `is unavailable (${reasonOf(answer)})` : 'cannot be reached';
+      showRanked(`The ranked game was not sent: the scores service ${why}. ` +
         '"Download this game" keeps its recording.');
       return;
     }
@@ -992,7 +983,7 @@ const CoilixHost = (() => {
   }
 
   async function rankedGameEnded(run, status) {
-    rankedButton.textContent = 'Play ranked';
+    rankedButton.hidden = false;
     rankedButton.disabled = true;
     try {
       if (status === 0) {
@@ -1001,37 +992,38 @@ const CoilixHost = (() => {
         showRanked(`The ranked game stopped (${lastError || `status ${status}`}); nothing was sent.`);
       }
     } finally {
-      rankedBusy = false;
+      rankedButton.disabled = false;
+    }
+  }
+
+  // The page cannot end a game as the player does (the game knows no other
+  // way out than Q on its title): a game in progress is played to its end
+  // first.
+  async function playRanked() {
+    rankedNext = false;
+    rankedStarting = true;
+    rankedButton.disabled = true;
+    showRanked('Asking the scores service for a ranked game\u2026');
+    try {
+      startRankedGame(await issueRankedRun());
+    } catch (error) {
+      showRanked(error.message);
+    } finally {
+      rankedStarting = false;
       rankedButton.disabled = false;
     }
   }
 
   rankedButton.addEventListener('mousedown', (event) => event.preventDefault());
-  rankedButton.addEventListener('click', async () => {
-    if (rankedRun) {
-      requestEnd();  // End and submit
+  rankedButton.addEventListener('click', () => {
+    if (rankedStarting || rankedButton.disabled) return;
+    if (!running) {
+      playRanked();
       return;
     }
-    if (rankedBusy) return;
-    rankedBusy = true;
+    rankedNext = true;
     rankedButton.disabled = true;
-    showRanked('Asking the scores service for a ranked game\u2026');
-    let run;
-    try {
-      run = await issueRankedRun();
-    } catch (error) {
-      showRanked(error.message);
-      rankedBusy = false;
-      rankedButton.disabled = false;
-      return;
-    }
-    // A game in progress ends as it would if its window were closed (a
-    // name being typed is kept).
-    while (running) {
-      requestEnd();
-      await runEnded;
-    }
-    startRankedGame(run);
+    showRanked('The ranked game comes next: Q on the title ends this game first.');
   });
 
   function showError(message) {
@@ -1099,7 +1091,7 @@ const CoilixHost = (() => {
   return {
     sleepUntil, nextKey, toggleFullscreen, showPaused, showWaitingForKey, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
-    filesShared: filesKept, lockFiles, unlockFiles, endRequested: () => endAsked, claimEntry,
+    filesShared: filesKept, lockFiles, unlockFiles, claimEntry,
     firstFrameMs: () => firstFrameMs,
     readScreen,
     soundReport,

@@ -16,8 +16,6 @@ EM_ASYNC_JS(void, host_sleep_until, (double deadline_ms, int wake_on_key), {
 // the moment it happened at at_ms.
 EM_JS(int, host_next_key, (double* at_ms), { return CoilixHost.nextKey(HEAPF64, at_ms); });
 
-EM_JS(int, host_end_requested, (), { return CoilixHost.endRequested() ? 1 : 0; });
-
 EM_JS(void, host_toggle_fullscreen, (), { CoilixHost.toggleFullscreen(); });
 
 EM_JS(void, host_show_paused, (int paused), { CoilixHost.showPaused(paused !== 0); });
@@ -109,10 +107,6 @@ bool next_key(HidKeyEvent& event, double& at_ms) {
         event.action = (packed & FLAG_REPEAT) != 0 ? KeyAction::repeat : KeyAction::press;
     }
     return true;
-}
-
-bool end_requested() {
-    return host_end_requested() != 0;
 }
 
 void toggle_fullscreen() {

@@ -19,9 +19,6 @@ double now_ms();
 // happened on the clock of now_ms.
 bool next_key(HidKeyEvent& event, double& at_ms);
 void toggle_fullscreen();
-// Whether the page has asked the game to end, as closing the window does
-// (a ranked run's end, or an ordinary game ended for a ranked one).
-bool end_requested();
 // The Pause key's state, shown beside the game's screen.
 void show_paused(bool paused);
 // The game waits for a key on a screen that does not say so: said beside it.

@@ -40,12 +40,6 @@ class WebPlatform final : public Platform, private LiveDevice {
     // wake it, so that each gets its place in the wait's game time and Pause
     // holds the game at once.
     bool wait_ms(int delay_ms) override {
-        // An end the page asked for is learnt at a wait or a read of a key,
-        // as a closed window is, where a replay of the recording learns it.
-        if (web::end_requested()) {
-            live_.note_closing();
-            return false;
-        }
         const double start_ms = web::now_ms();
         const bool follows_a_wait = start_ms - last_wake_ms_ < CHAIN_BREAK_MS;
         const double owed_ms =
@@ -55,11 +49,6 @@ class WebPlatform final : public Platform, private LiveDevice {
         do {
             web::sleep_until(deadline_ms, true);
             take_host_keys();
-            if (web::end_requested()) {
-                live_.end_wait(false);
-                live_.note_closing();
-                return false;
-            }
             deadline_ms += live_.hold();
         } while (web::now_ms() < deadline_ms);
         last_deadline_ms_ = deadline_ms;
@@ -80,9 +69,8 @@ class WebPlatform final : public Platform, private LiveDevice {
 
     std::optional<KeyPress> read_key() override { return live_.read_key(); }
 
-    // A page is left by closing it; the game ends early only when the page
-    // asks it to (for a ranked run).
-    bool quit_requested() const override { return web::end_requested(); }
+    // A page is left by closing it; the game never has to end early.
+    bool quit_requested() const override { return false; }
 
     void show_waiting_for_key(bool waiting) override { web::show_waiting_for_key(waiting); }
 
@@ -109,8 +97,8 @@ class WebPlatform final : public Platform, private LiveDevice {
     void sound(int freq_hz, double game_ms) override { web::speaker_tone(freq_hz, game_ms); }
     void take_events() override { take_host_keys(); }
     // The Pause key holds the game until the next key press, while the page
-    // still follows its size and F11, or until the page asks it to end.
-    bool held() const override { return live_.input().paused() && !web::end_requested(); }
+    // still follows its size and F11.
+    bool held() const override { return live_.input().paused(); }
     void wait_while_held() override {
         web::sleep_until(web::now_ms() + KEY_WAIT_SLICE_MS, true);
         screen_.follow_viewport();
@@ -121,7 +109,7 @@ class WebPlatform final : public Platform, private LiveDevice {
         take_host_keys();
         live_.hold();
         screen_.follow_viewport();
-        return !web::end_requested();
+        return true;
     }
     void wait_for_keyboard() override {
         // A held key repeats while the game waits for a key: wake for it.
@@ -134,7 +122,7 @@ class WebPlatform final : public Platform, private LiveDevice {
         live_.hold();
         screen_.follow_viewport();
     }
-    bool quit() const override { return web::end_requested(); }
+    bool quit() const override { return false; }
 
     // The page's key events, each at the game time of the moment it
     // happened. That moment is the event's own timeStamp, not when the game
