@@ -16,10 +16,10 @@ if [[ "${1:-}" == "test" ]]; then
     packages+=(desktop-file-utils appstream man-db lintian)
 fi
 # The service's database (a private cluster under build/, made by the
-# service's test and by scripts/scores.sh), its client for the test, and a
-# load generator for its bench.
+# service's test and by scripts/scores.sh), its client for the test, a load
+# generator for its bench, and nginx in front of it (the page's ranked test).
 if [[ "${1:-}" == "test" || "${1:-}" == "scores" ]]; then
-    packages+=(postgresql postgresql-client wrk python3)
+    packages+=(postgresql postgresql-client wrk python3 nginx)
 fi
 if [[ "${1:-}" == "test" || "${1:-}" == "package" ]]; then
     packages+=(dpkg-dev)  # dpkg-shlibdeps and dpkg-buildflags for the .deb

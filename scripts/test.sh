@@ -36,6 +36,11 @@ tests/install/check_deb.sh build/package/coilix_*.deb
 scripts/web.sh --build
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/run-tests.js --page build/web --coilix build/clang/coilix
+# Ranked play in the page, end to end: PostgreSQL, the scores service and
+# nginx (services/scores/deploy/nginx.conf) on 127.0.0.1, the page played
+# through nginx in headless Chromium.
+node tests/web/ranked-test.js --page build/web --coilix build/clang/coilix \
+    --scores build/clang/services/scores/coilix-scores --work-dir build/ranked-page-test
 
 # The portable Windows version, cross-built, run under Wine against the Linux
 # build; then built once more, to show that the same sources give the same exe.

@@ -73,6 +73,7 @@ const std::string RANKED_ALONE =
     "--ranked plays from its own clock, keys and folder: no --script, --epoch, --record, "
     "--data-dir or --user-data";
 const std::string BAD_EPOCH = "--epoch needs a whole number of seconds from 0 to 4294967295";
+const std::string RANKED_NEEDS = "a ranked run needs the issued epoch and plays from the keyboard";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineRefuses,
@@ -154,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{{"--max-ms", "x"}, "bad option --max-ms x"},
                     PageCase{{"--colour", "red"}, "bad option --colour red"},
                     PageCase{{"--script"}, "--script needs a value"},
-                    PageCase{{"--replay", "--tones", "/t"}, "a replay needs a key script"}));
+                    PageCase{{"--replay", "--tones", "/t"}, "a replay needs a key script"},
+                    PageCase{{"--epoch", "1700000000", "--ranked"},
+                             PageOptions{.epoch_s = 1'700'000'000, .ranked = true}},
+                    PageCase{{"--ranked"}, RANKED_NEEDS},
+                    PageCase{{"--ranked", "--epoch", "1", "--script", "/s"}, RANKED_NEEDS}));
 
 }  // namespace
 }  // namespace coilix

@@ -15,6 +15,8 @@ const CoilixHost = (() => {
   const noticeLine = document.getElementById('notice');
   const againButton = document.getElementById('again');
   const recordButton = document.getElementById('record');
+  const rankedButton = document.getElementById('ranked');
+  const rankedLine = document.getElementById('ranked-line');
   const touchPanel = document.getElementById('touch');
   const typeInput = document.getElementById('type-keys');
 
@@ -77,6 +79,9 @@ const CoilixHost = (() => {
     }
   });
   let storageKept = false;
+  // A ranked game keeps its files in a folder of its own, in memory: the
+  // player's stored scores are neither read nor written by it.
+  const filesKept = () => storageKept && !rankedRun;
 
   const WIDTH = 320;
   const HEIGHT = 200;
@@ -142,6 +147,7 @@ const CoilixHost = (() => {
       firstFrameMs = performance.now();
       performance.mark('coilix-first-frame');
       setTimeout(keepForOffline, OFFLINE_DELAY_MS);
+      offerRankedPlay();
     }
   }
 
@@ -578,7 +584,7 @@ const CoilixHost = (() => {
   const CLOCK_WAIT_LIMIT_MS = 20;
 
   function syncFiles(folder, load) {
-    if (!storageKept) return Promise.resolve(true);
+    if (!filesKept()) return Promise.resolve(true);
     const startedMs = Date.now();
     const startedAt = performance.now();
     return new Promise((resolve) => {
@@ -698,6 +704,8 @@ const CoilixHost = (() => {
 
   function runFinished(status, toneLogPath) {
     running = false;
+    const ranked = rankedRun;
+    if (ranked) leaveRankedFolder();
     const result = { status };
     if (toneLogPath) {
       try {
@@ -716,6 +724,8 @@ const CoilixHost = (() => {
     }
     window.coilixResult = result;
     announceFinish(result);
+    if (ranked) rankedGameEnded(ranked, status);
+    else if (rankedNext) playRanked();
   }
 
   function mainArguments(scriptText) {
@@ -734,9 +744,14 @@ const CoilixHost = (() => {
     return args;
   }
 
-  function startProgram(args) {
+  // A run is taken before anything is awaited for it, so that no other
+  // start comes between.
+  function claimRun() {
     running = true;
     lastError = '';
+  }
+
+  function startProgram(args) {
     recordButton.hidden = replay;
     Module.callMain(args);
   }
@@ -768,15 +783,247 @@ const CoilixHost = (() => {
   // A page has no prompt to go back to when the game ends: the button starts
   // it afresh, with the scores as the browser keeps them now (another tab
   // may have saved meanwhile). A script's game is not played again.
-  againButton.addEventListener('click', async () => {
-    if (running) return;
-    againButton.hidden = true;
+  function showHelp() {
     helpLine.textContent = touchPanel.hidden
       ? 'Keys as on a PC: the title\'s letters choose, the arrow keys steer, Esc ends a round.'
       : 'Swipe on the picture to steer. The keys below choose on the title; the box types a name.';
+  }
+  againButton.addEventListener('click', async () => {
+    if (running || rankedStarting) return;
+    claimRun();
+    againButton.hidden = true;
+    showHelp();
     keys.length = 0;
     await syncFiles(SAVE_FOLDER, true);
     startProgram([]);
+  });
+
+  // ---- Ranked play ---------------------------------------------------------
+  // Where the page is served together with the world high-score service
+  // (docs/scores-service.md), a ranked game: the service issues a run (a
+  // token and the clock its game is played with); the game is played as an
+  // ordinary one, from empty tables, and recorded; when it ends, the
+  // recording and the table it left go to the service, which replays it for
+  // its verdict. The service answers at its site's root, as every address it
+  // gives does.
+  const SERVICE_PROBE = '/api/levels/1';
+  const RUNS_ADDRESS = '/api/runs';
+  const SUBMISSIONS_ADDRESS = '/api/submissions';
+  // Its replay takes a moment once a worker has it: asked this often, and
+  // given this long before the page points to the verdict's own page.
+  const VERDICT_POLL_MS = 500;
+  const VERDICT_WAIT_MS = 60000;
+  // The ranked game's own files, in memory, made empty for each game.
+  const RANKED_FOLDER = '/ranked';
+  let rankedFolderMade = false;
+  let rankedNext = false;  // asked for during an ordinary game, which ends first
+  let rankedStarting = false;  // its run is being issued
+  let rankedRun = null;  // the ranked game being played: token, epoch, claimed entries
+
+  // The line for ranked play: what happens, then the links to follow it.
+  function showRanked(text, links = []) {
+    rankedLine.replaceChildren(text);
+    for (const [label, address] of links) {
+      const link = document.createElement('a');
+      link.href = address;
+      link.target = '_blank';
+      link.rel = 'noopener';
+      link.textContent = label;
+      rankedLine.append(' ', link);
+    }
+    rankedLine.hidden = false;
+  }
+
+  // An address the service gave for itself: a path on this site.
+  const siteAddress = (text) => typeof text === 'string' && /^\/(?![/\\])/.test(text);
+
+  // The service's answer: its status and its JSON body (null if none).
+  async function askService(address, options = {}) {
+    const response = await fetch(address, {
+      cache: 'no-store', credentials: 'same-origin', redirect: 'error', ...options,
+    });
+    let body = null;
+    try {
+      body = await response.json();
+    } catch (error) {
+      body = null;
+    }
+    return { status: response.status, body };
+  }
+  const postJson = (address, value) => askService(address, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(value),
+  });
+  const reasonOf = (answer) => (answer.body && typeof answer.body.error === 'string'
+    ? answer.body.error : `status ${answer.status}`);
+  // The service or its database is down (nginx answers for it when it is).
+  const unavailable = (answer) => answer.status >= 500;
+
+  // The button shows only where the service answers as itself: not from a
+  // plain file server, a file on disk or a page kept for offline play.
+  async function offerRankedPlay() {
+    if (scripted || !/^https?:$/.test(location.protocol)) return;
+    try {
+      const answer = await askService(SERVICE_PROBE);
+      const body = answer.body;
+      if (answer.status === 200 && body && body.level === 1 && Array.isArray(body.scores)) {
+        rankedButton.hidden = false;
+      }
+    } catch (error) {
+      // No service here: no ranked play.
+    }
+  }
+
+  async function issueRankedRun() {
+    let answer;
+    try {
+      answer = await postJson(RUNS_ADDRESS, {});
+    } catch (error) {
+      throw new Error('No ranked game: the scores service cannot be reached.');
+    }
+    const body = answer.body;
+    if (answer.status !== 201 || !body || typeof body.token !== 'string' ||
+        !Number.isSafeInteger(body.epoch) || body.epoch < 0) {
+      throw new Error(unavailable(answer)
+        ? `No ranked game: the scores service is unavailable (${reasonOf(answer)}).`
+        : `No ranked game: the scores service issued no run (${reasonOf(answer)}).`);
+    }
+    return { token: body.token, epoch: body.epoch, claimed: [] };
+  }
+
+  function startRankedGame(run) {
+    if (!rankedFolderMade) {
+      FS.mkdir(RANKED_FOLDER);
+      rankedFolderMade = true;
+    }
+    FS.mount(MEMFS, {}, RANKED_FOLDER);
+    FS.chdir(RANKED_FOLDER);
+    rankedRun = run;
+    claimRun();
+    keys.length = 0;
+    againButton.hidden = true;
+    rankedButton.hidden = true;
+    showHelp();
+    showRanked('A ranked game, from empty high scores: Q on the title ends it and sends it ' +
+      'to the scores service.');
+    startProgram(['--epoch', String(run.epoch), '--ranked']);
+  }
+
+  // The game has read its table for the claim: its folder goes.
+  function leaveRankedFolder() {
+    FS.chdir(SAVE_FOLDER);
+    FS.unmount(RANKED_FOLDER);
+    rankedRun = null;
+  }
+
+  // An entry of the ranked game's table (web_main.cpp hands them over).
+  function claimEntry(level, place, nameBytes, score) {
+    if (rankedRun) {
+      rankedRun.claimed.push({ level, place, name: String.fromCharCode(...nameBytes), score });
+    }
+  }
+
+  async function awaitVerdict(address) {
+    const deadline = performance.now() + VERDICT_WAIT_MS;
+    while (performance.now() < deadline) {
+      try {
+        const answer = await askService(address);
+        if (answer.status === 200 && answer.body && answer.body.state !== 'queued') {
+          return answer.body;
+        }
+      } catch (error) {
+        // The service may be back in a moment.
+      }
+      await new Promise((resolve) => setTimeout(resolve, VERDICT_POLL_MS));
+    }
+    return null;
+  }
+
+  function verdictWords(verdict) {
+    if (!verdict) return 'Sent; the verdict is not in yet, its page will show it.';
+    if (verdict.state === 'rejected') return `Rejected: ${verdict.reason}.`;
+    if (verdict.state !== 'accepted') return `The verdict: ${verdict.state}.`;
+    const scores = Array.isArray(verdict.scores) ? verdict.scores : [];
+    if (!scores.length) return 'Accepted, reproduced by replay: the game left no score.';
+    return 'Accepted, reproduced by replay: ' + scores.map(
+      (row) => `${row.name} ${row.score} on level ${row.level}, rank ${row.rank}`).join('; ') + '.';
+  }
+
+  async function submitRankedGame(run) {
+    let recording = null;
+    try {
+      recording = FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
+    } catch (error) {
+      showRanked('The ranked game left no recording; nothing was sent.');
+      return;
+    }
+    showRanked('Sending the ranked game to the scores service\u2026');
+    let answer;
+    try {
+      answer = await postJson(SUBMISSIONS_ADDRESS,
+                              { token: run.token, recording, claimed: run.claimed });
+    } catch (error) {
+      answer = null;
+    }
+    if (!answer || unavailable(answer)) {
+      const why = answer ? `is unavailable (${reasonOf(answer)})` : 'cannot be reached';
+      showRanked(`The ranked game was not sent: the scores service ${why}. ` +
+        '"Download this game" keeps its recording.');
+      return;
+    }
+    const body = answer.body;
+    if (answer.status !== 202 || !body || !siteAddress(body.status) || !siteAddress(body.page)) {
+      showRanked(`The scores service refused the ranked game: ${reasonOf(answer)}.`);
+      return;
+    }
+    const level = run.claimed.length ? run.claimed[0].level : 0;
+    const links = [['Its verdict', body.page],
+      level ? [`Level ${level}'s high scores`, `/levels/${level}`] : ['The world high scores', '/']];
+    showRanked('Sent; the scores service is replaying it\u2026', links);
+    showRanked(verdictWords(await awaitVerdict(body.status)), links);
+  }
+
+  async function rankedGameEnded(run, status) {
+    rankedButton.hidden = false;
+    rankedButton.disabled = true;
+    try {
+      if (status === 0) {
+        await submitRankedGame(run);
+      } else {
+        showRanked(`The ranked game stopped (${lastError || `status ${status}`}); nothing was sent.`);
+      }
+    } finally {
+      rankedButton.disabled = false;
+    }
+  }
+
+  // The page cannot end a game as the player does (the game knows no other
+  // way out than Q on its title): a game in progress is played to its end
+  // first.
+  async function playRanked() {
+    rankedNext = false;
+    rankedStarting = true;
+    rankedButton.disabled = true;
+    showRanked('Asking the scores service for a ranked game\u2026');
+    try {
+      startRankedGame(await issueRankedRun());
+    } catch (error) {
+      showRanked(error.message);
+    } finally {
+      rankedStarting = false;
+      rankedButton.disabled = false;
+    }
+  }
+
+  rankedButton.addEventListener('mousedown', (event) => event.preventDefault());
+  rankedButton.addEventListener('click', () => {
+    if (rankedStarting || rankedButton.disabled) return;
+    if (!running) {
+      playRanked();
+      return;
+    }
+    rankedNext = true;
+    rankedButton.disabled = true;
+    showRanked('The ranked game comes next: Q on the title ends this game first.');
   });
 
   function showError(message) {
@@ -835,6 +1082,7 @@ const CoilixHost = (() => {
       });
     }],
     onRuntimeInitialized: () => {
+      claimRun();
       startProgram(Module.coilixArguments || []);
     },
     onAbort: (reason) => showError(String(reason)),
@@ -843,7 +1091,7 @@ const CoilixHost = (() => {
   return {
     sleepUntil, nextKey, toggleFullscreen, showPaused, showWaitingForKey, noteWaitEnd, viewportChanged, setGeometry, drawRows,
     speakerTone, syncFiles, takeShot, runFinished, finished,
-    filesShared: () => storageKept, lockFiles, unlockFiles,
+    filesShared: filesKept, lockFiles, unlockFiles, claimEntry,
     firstFrameMs: () => firstFrameMs,
     readScreen,
     soundReport,

@@ -1,31 +1,21 @@
 #include "replay_verifier.h"
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "memory_files_platform.h"
 #include "platform/replay/key_script.h"
 #include "scores/high_score_file.h"
+#include "scores/written_entries.h"
 #include "shell/program.h"
 #include "state/game.h"
-#include "state/high_score_table.h"
 
 namespace coilix::scores {
 
 std::vector<TableEntry> entries_of(const std::vector<std::uint8_t>& clx_dat) {
-    HighScoreTable table;
-    std::copy_n(clx_dat.begin(), std::min(clx_dat.size(), table.bytes.size()), table.bytes.begin());
     std::vector<TableEntry> entries;
-    for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
-        for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
-            const ConstEntryBytes bytes = entry_bytes(table, level, place);
-            const bool written = std::any_of(bytes.begin(), bytes.end(),
-                                             [](std::uint8_t byte) { return byte != 0; });
-            if (written) {
-                entries.push_back({level, place, std::string(entry_name(table, level, place)),
-                                   entry_score(table, level, place)});
-            }
-        }
+    for (WrittenEntry& entry : written_entries(table_from_bytes(clx_dat))) {
+        entries.push_back({entry.level, entry.place, std::move(entry.name), entry.score});
     }
     return entries;
 }

@@ -199,8 +199,8 @@ std::variant<PageOptions, OptionError> parse_page_options(
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--replay") {
-            options.replay = true;
+        if (arg == "--replay" || arg == "--ranked") {
+            (arg == "--replay" ? options.replay : options.ranked) = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -226,6 +226,9 @@ std::variant<PageOptions, OptionError> parse_page_options(
     }
     if (options.replay && !options.script_path) {
         return OptionError{"a replay needs a key script"};
+    }
+    if (options.ranked && (!options.epoch_s || options.script_path)) {
+        return OptionError{"a ranked run needs the issued epoch and plays from the keyboard"};
     }
     return options;
 }

@@ -39,7 +39,8 @@ struct Options {
     bool operator==(const Options&) const = default;
 };
 
-// What the page's address asks for, handed over by the page's script.
+// What the page's address (or its Play ranked button) asks for, handed over
+// by the page's script.
 struct PageOptions {
     std::optional<std::string> script_path{};
     std::optional<std::int64_t> epoch_s{};
@@ -47,6 +48,10 @@ struct PageOptions {
     std::vector<std::int64_t> shot_times_ms{};
     std::int64_t max_ms{3'600'000};
     std::string tone_log_path{};
+    // A ranked run for the world high scores, played with the clock the
+    // service issued (epoch_s): the page submits its recording and the
+    // table it leaves.
+    bool ranked{false};
     bool operator==(const PageOptions&) const = default;
 };
 

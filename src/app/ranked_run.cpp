@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "platform/os/user_folders.h"
 #include "scores/high_score_file.h"
-#include "state/high_score_table.h"
+#include "scores/written_entries.h"
 
 namespace coilix {
 
@@ -85,19 +87,12 @@ nlohmann::json claimed_table(const std::filesystem::path& clx_dat) {
     if (!in) {
         return entries;  // the run left no score
     }
-    HighScoreTable table;
-    in.read(reinterpret_cast<char*>(table.bytes.data()),
-            static_cast<std::streamsize>(table.bytes.size()));
-    for (int level = 1; level <= HIGH_SCORE_LEVELS; ++level) {
-        for (int place = 0; place < HIGH_SCORE_PLACES; ++place) {
-            const ConstEntryBytes bytes = entry_bytes(table, level, place);
-            if (std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; })) {
-                entries.push_back({{"level", level},
-                                   {"place", place},
-                                   {"name", std::string(entry_name(table, level, place))},
-                                   {"score", entry_score(table, level, place)}});
-            }
-        }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    for (const WrittenEntry& entry : written_entries(table_from_bytes(bytes))) {
+        entries.push_back({{"level", entry.level},
+                           {"place", entry.place},
+                           {"name", entry.name},
+                           {"score", entry.score}});
     }
     return entries;
 }

@@ -1,7 +1,7 @@
 // The entry point of the page: the page's script passes the options it read
-// from the address (a key script, its epoch, the replay's shot times), runs
-// the game on the browser backend, recording it as it is played, and reports
-// the end of the run.
+// from the address (a key script, its epoch, the replay's shot times) or a
+// ranked run's, runs the game on the browser backend, recording it as it is
+// played, and reports the end of the run (and a ranked run's table).
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -18,6 +18,8 @@
 #include "platform/web/files.h"
 #include "platform/web/host.h"
 #include "platform/web/web_platform.h"
+#include "scores/high_score_file.h"
+#include "scores/written_entries.h"
 
 namespace {
 
@@ -26,6 +28,27 @@ using coilix::EXIT_BAD_USAGE;
 // In the page's memory, apart from the saved files; the page offers it for
 // download (web/host.js).
 constexpr const char* RECORDING_PATH = "/recording.keys";
+
+// Hands the page the table a ranked run left in its folder (the current
+// directory, which the page made empty and keeps in memory only), for the
+// submission. False, with the reason reported, when it cannot be read.
+bool claim_ranked_table() {
+    const coilix::FileReadResult file =
+        coilix::read_saved_file(coilix::HIGH_SCORE_FILE, coilix::HIGH_SCORE_TABLE_BYTES);
+    if (file.status == coilix::FileReadStatus::cannot_open) {
+        return true;  // the run left no score
+    }
+    if (file.status != coilix::FileReadStatus::ok) {
+        coilix::report("cannot read the ranked run's high scores: " + file.error);
+        return false;
+    }
+    for (const coilix::WrittenEntry& entry :
+         coilix::written_entries(coilix::table_from_bytes(file.bytes))) {
+        coilix::web::claim_entry(entry.level, entry.place, entry.name.data(),
+                                 static_cast<int>(entry.name.size()), entry.score);
+    }
+    return true;
+}
 
 int run(const coilix::PageOptions& options) {
     std::optional<coilix::KeyScript> script;
@@ -51,10 +74,20 @@ int run(const coilix::PageOptions& options) {
             coilix::KeyRecorder::open(RECORDING_PATH, live_epoch_s, error);
         if (!recorder) {
             coilix::report(error);
+            if (options.ranked) {
+                return coilix::EXIT_FAILURE_STATUS;  // a ranked run is its recording
+            }
         }
-        auto platform =
-            coilix::open_web_platform({std::move(script), live_epoch_s, std::move(recorder)});
-        return coilix::launch_game(*platform);
+        auto platform = coilix::open_web_platform({std::move(script), live_epoch_s, recorder});
+        const int status = coilix::launch_game(*platform);
+        if (!options.ranked || status != 0) {
+            return status;
+        }
+        // A recording cut short must not be submitted as the whole game.
+        if (recorder->failed() || !claim_ranked_table()) {
+            return coilix::EXIT_FAILURE_STATUS;
+        }
+        return status;
     }
     coilix::WebReplayOptions replay_options;
     replay_options.script = std::move(*script);

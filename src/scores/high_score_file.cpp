@@ -1,25 +1,17 @@
 #include "scores/high_score_file.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "scores/high_score_insertion.h"
 #include "scores/score_rank.h"
+#include "scores/written_entries.h"
 #include "screen/machine.h"
 
 namespace coilix {
 
 namespace {
-
-// The table that a file's bytes hold: a short file fills the start of it.
-HighScoreTable table_from(const std::vector<std::uint8_t>& bytes) {
-    HighScoreTable scores{};
-    const std::size_t count = std::min(bytes.size(), HIGH_SCORE_TABLE_BYTES);
-    std::copy_n(bytes.begin(), count, scores.bytes.begin());
-    return scores;
-}
 
 void report_failed_save(const FileWriteResult& result) {
     if (result.status != FileWriteStatus::ok) {
@@ -49,7 +41,7 @@ HighScoreTable load_scores(Platform& platform) {
         case FileReadStatus::ok:
             break;
     }
-    return table_from(file.bytes);
+    return table_from_bytes(file.bytes);
 }
 
 void save_scores(Platform& platform, const HighScoreTable& scores) {
@@ -66,7 +58,7 @@ void save_new_entry(Platform& platform, HighScoreTable& scores, int level, std::
         // Nothing stored is an empty table; a file that cannot be read
         // leaves the game's own, which the save will not write over it.
         if (latest->status == FileReadStatus::ok) {
-            scores = table_from(latest->bytes);
+            scores = table_from_bytes(latest->bytes);
         } else if (latest->status == FileReadStatus::cannot_open) {
             scores = HighScoreTable{};
         }

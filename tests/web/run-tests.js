@@ -14,6 +14,7 @@ const path = require('node:path');
 const { test, before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
 const { startServer, CHROMIUM_ARGS, chromiumPath } = require('./static-server');
+const { storedScores, storeScores } = require('./page-storage');
 
 const WIDTH = 320;
 const HEIGHT = 200;
@@ -183,29 +184,6 @@ test('a replay takes its clock from the script\'s epoch line, as the native runn
 async function openGame(page, query = '') {
   await page.goto(`${origin}/index.html${query}`);
   await page.waitForFunction(() => CoilixHost.firstFrameMs() !== null);
-}
-
-// clx.dat as the browser keeps it for the page, null for none.
-function storedScores(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const opened = indexedDB.open('/coilix');
-    opened.onerror = () => reject(opened.error);
-    opened.onsuccess = () => {
-      const db = opened.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/coilix/clx.dat');
-      get.onsuccess = () => {
-        db.close();
-        const contents = get.result ? get.result.contents : null;
-        resolve(contents ? Array.from(new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength)) : null);
-      };
-      get.onerror = () => reject(get.error);
-    };
-  }));
 }
 
 const noticeText = (page) => page.evaluate(() => document.getElementById('notice').textContent);
@@ -488,21 +466,6 @@ function scoresBelowZero() {
   const bytes = Buffer.alloc(1300);
   for (let place = 0; place < 10; ++place) bytes.fill(0xff, place * 26 + 22, place * 26 + 26);
   return bytes;
-}
-
-// Puts clx.dat into the page's browser storage, as an earlier visit would have.
-async function storeScores(page, bytes) {
-  await page.evaluate((data) => new Promise((resolve, reject) => {
-    const opened = indexedDB.open('/coilix');
-    opened.onerror = () => reject(opened.error);
-    opened.onsuccess = () => {
-      const store = opened.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-      const entry = { timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(data) };
-      const put = store.put(entry, '/coilix/clx.dat');
-      put.onsuccess = resolve;
-      put.onerror = () => reject(put.error);
-    };
-  }), Array.from(bytes));
 }
 
 // The native screen of the name entry after a round started and ended at

@@ -62,6 +62,10 @@ EM_JS(void, host_run_finished, (int status, const char* tone_log_path), {
     CoilixHost.runFinished(status, tone_log_path ? UTF8ToString(tone_log_path) : "");
 });
 
+EM_JS(void, host_claim_entry, (int level, int place, const char* name, int name_bytes, int score), {
+    CoilixHost.claimEntry(level, place, HEAPU8.subarray(name, name + name_bytes), score);
+});
+
 // clang-format on
 
 // Key fields in the packed number, low bits first.
@@ -169,6 +173,10 @@ void take_shot(std::int64_t time_ms) {
 
 void run_finished(int status, const char* tone_log_path) {
     host_run_finished(status, tone_log_path);
+}
+
+void claim_entry(int level, int place, const char* name, int name_bytes, std::int32_t score) {
+    host_claim_entry(level, place, name, name_bytes, score);
 }
 
 void sleep_forever() {

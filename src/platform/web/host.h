@@ -52,6 +52,9 @@ bool load_files(const char* folder);
 // and the end of the run with the tone log.
 void take_shot(std::int64_t time_ms);
 void run_finished(int status, const char* tone_log_path);
+// One written entry of the table a ranked run left, which the page submits
+// with the run's recording. The name is its bytes, unchanged.
+void claim_entry(int level, int place, const char* name, int name_bytes, std::int32_t score);
 // Gives the browser its turn for good: the run is over where it stands.
 void sleep_forever();
 
