@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
         // The headless runner as a whole process, in a fresh folder.
         const std::string command = "cd /tmp && d=$(mktemp -d) && cd $d && " +
                                     std::string(argv[1]) + " --headless --script " + script_path +
-                                    " >/dev/null 2>&1; rm -rf $d";
+                                    " --epoch " + std::to_string(EPOCH_S) + " --max-ms " +
+                                    std::to_string(MAX_GAME_MS) + " >/dev/null 2>&1; rm -rf $d";
         const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) {
             std::abort();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -106,14 +108,17 @@ std::string start_error(const StartFailure& failure) {
     return std::string("the program ") + step + ": " + std::strerror(failure.error_number);
 }
 
+std::int64_t milliseconds_until(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
 // Reads the child's output until it closes or the deadline; false at the
 // deadline.
 bool read_output(int output_pipe, Clock::time_point deadline, std::size_t cap,
                  std::string& output) {
     std::array<char, 4096> buffer{};
     while (true) {
-        const auto left_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const std::int64_t left_ms = milliseconds_until(deadline);
         if (left_ms <= 0) {
             return false;
         }
@@ -138,17 +143,30 @@ bool read_output(int output_pipe, Clock::time_point deadline, std::size_t cap,
 }
 
 // Waits for the child to end until the deadline; false at the deadline.
+// Without a process descriptor (an old kernel), looks every few ms.
 bool wait_until(pid_t pid, Clock::time_point deadline) {
-    constexpr auto LOOK_EVERY = std::chrono::milliseconds(2);
-    while (Clock::now() < deadline) {
+    const auto ended = [pid] {
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid == pid) {
-            return true;
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid == pid;
+    };
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    constexpr auto LOOK_EVERY = std::chrono::milliseconds(2);
+    bool done = ended();
+    while (!done && Clock::now() < deadline) {
+        if (process >= 0) {
+            pollfd readable{process, POLLIN, 0};
+            ::poll(&readable, 1,
+                   static_cast<int>(std::max<std::int64_t>(milliseconds_until(deadline), 1)));
+        } else {
+            std::this_thread::sleep_for(LOOK_EVERY);
         }
-        std::this_thread::sleep_for(LOOK_EVERY);
+        done = ended();
     }
-    return false;
+    if (process >= 0) {
+        ::close(process);
+    }
+    return done;
 }
 
 std::int64_t cpu_seconds(const rusage& usage) {
@@ -161,7 +179,9 @@ std::int64_t cpu_seconds(const rusage& usage) {
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args,
                        const std::string& folder, const ChildLimits& limits) {
     ChildOutcome outcome;
-    std::vector<std::string> words{program};
+    // The child runs in folder: a relative path is this process's.
+    std::error_code ignored;
+    std::vector<std::string> words{std::filesystem::absolute(program, ignored).string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {

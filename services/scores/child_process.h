@@ -41,7 +41,7 @@ struct ChildOutcome {
     std::string error{};
 };
 
-// Runs program (a path, not looked up) with args in folder, standard input
+// Runs program (a path, not looked up in PATH) with args in folder, standard input
 // closed, no other descriptor of this process open, and this process's
 // environment without the service's settings and libpq's.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args,
