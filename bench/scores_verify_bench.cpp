@@ -1,7 +1,8 @@
 // Verification throughput of the scores service: the replay of a ten-minute
-// level-5 recording as a worker does it (in memory, from empty tables),
-// replays a second on one thread and on every core, median of the rounds;
-// beside it the headless runner's own run of the same recording.
+// level-5 recording as a worker does it (the game program in a child process
+// under its limits, in an empty folder of its own), replays a second on one
+// thread and on every core, median of the rounds; beside it the headless
+// runner's own run of the same recording through a shell.
 //
 //   scores_verify_bench COILIX_EXE [rounds]     (default 15)
 
@@ -46,14 +47,14 @@ double median(std::vector<double> values) {
 }
 
 // Replays a second with `threads` threads each replaying `each` times.
-double replays_per_second(const std::string& recording, unsigned threads, int each) {
+double replays_per_second(const std::string& recording, const coilix::scores::ReplaySetup& setup,
+                          unsigned threads, int each) {
     const auto start = Clock::now();
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             for (int i = 0; i < each; ++i) {
-                const auto result =
-                    coilix::scores::replay_recording(recording, EPOCH_S, MAX_GAME_MS);
+                const auto result = coilix::scores::replay_recording(recording, EPOCH_S, setup);
                 if (!std::holds_alternative<coilix::scores::ReplayResult>(result)) {
                     std::abort();
                 }
@@ -76,7 +77,14 @@ int main(int argc, char** argv) {
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
     const std::string recording = level5_recording();
-    const auto first = coilix::scores::replay_recording(recording, EPOCH_S, MAX_GAME_MS);
+    coilix::scores::ReplaySetup setup;
+    setup.game = argv[1];
+    setup.max_game_ms = MAX_GAME_MS;
+    const auto first = coilix::scores::replay_recording(recording, EPOCH_S, setup);
+    if (const auto* failure = std::get_if<coilix::scores::ReplayFailure>(&first)) {
+        std::fprintf(stderr, "the replay failed: %s\n", failure->reason.c_str());
+        return 1;
+    }
     const auto& result = std::get<coilix::scores::ReplayResult>(first);
     std::printf("recording: %zu bytes, game time %.1f s, %zu table entries\n", recording.size(),
                 static_cast<double>(result.game_ms) / 1000.0, result.table.size());
@@ -87,14 +95,15 @@ int main(int argc, char** argv) {
     std::vector<double> one, all, runner_ms, cpu_ms;
     constexpr int EACH = 10;
     for (int round = 0; round < rounds; ++round) {
-        const double cpu_before = cpu_seconds();
-        one.push_back(replays_per_second(recording, 1, EACH));
-        cpu_ms.push_back((cpu_seconds() - cpu_before) * 1000.0 / EACH);
-        all.push_back(replays_per_second(recording, cores, EACH));
+        const double cpu_before = cpu_seconds_with_children();
+        one.push_back(replays_per_second(recording, setup, 1, EACH));
+        cpu_ms.push_back((cpu_seconds_with_children() - cpu_before) * 1000.0 / EACH);
+        all.push_back(replays_per_second(recording, setup, cores, EACH));
         // The headless runner as a whole process, in a fresh folder.
         const std::string command = "cd /tmp && d=$(mktemp -d) && cd $d && " +
                                     std::string(argv[1]) + " --headless --script " + script_path +
-                                    " >/dev/null 2>&1; rm -rf $d";
+                                    " --epoch " + std::to_string(EPOCH_S) + " --max-ms " +
+                                    std::to_string(MAX_GAME_MS) + " >/dev/null 2>&1; rm -rf $d";
         const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) {
             std::abort();

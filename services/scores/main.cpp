@@ -14,6 +14,7 @@
 #include "http_api.h"
 #include "migrate.h"
 #include "pg.h"
+#include "replay_verifier.h"
 #include "service_config.h"
 #include "worker.h"
 
@@ -77,6 +78,9 @@ int run(const std::vector<std::string>& args) {
     }
     if (config.worker_name.empty()) {
         config.worker_name = default_worker_name();
+    }
+    if (config.game.empty()) {
+        config.game = coilix::scores::default_game_path();
     }
     StopSignals signals;
     const std::string& command = args[0];

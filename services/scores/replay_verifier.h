@@ -1,6 +1,7 @@
 #pragma once
 
-// Replays a ranked run's recording and reads the high-score table it leaves:
+// Replays a ranked run's recording with the game program in a child process,
+// in an empty folder of its own, and reads the high-score table it leaves:
 // the run's verified scores.
 
 #include <cstdint>
@@ -8,9 +9,16 @@
 #include <variant>
 #include <vector>
 
+#include "child_process.h"
 #include "submission_check.h"
 
 namespace coilix::scores {
+
+struct ReplaySetup {
+    std::string game{};  // the game program's path
+    ChildLimits limits{};
+    std::int64_t max_game_ms{3 * 3600 * 1000};
+};
 
 struct ReplayResult {
     std::vector<TableEntry> table{};  // by level, then place
@@ -19,16 +27,22 @@ struct ReplayResult {
 
 struct ReplayFailure {
     std::string reason{};
+    // The fault is this machine's (no process, no folder), not the
+    // recording's: the job is to be tried again, not refused.
+    bool machine_fault{false};
 };
 
-// Runs the whole program on the recording with the clock of epoch_s, from
-// empty tables, for at most max_game_ms of game time.
+// Runs the game's headless runner on the recording with the clock of
+// epoch_s, from empty tables, for at most setup.max_game_ms of game time.
 std::variant<ReplayResult, ReplayFailure> replay_recording(const std::string& recording,
                                                            std::int64_t epoch_s,
-                                                           std::int64_t max_game_ms);
+                                                           const ReplaySetup& setup);
 
 // The entries of a table that hold a score: a ranked run starts empty, and
 // an entry is either all zeros or was written by the game.
 std::vector<TableEntry> entries_of(const std::vector<std::uint8_t>& clx_dat);
+
+// The game program beside this one, or in the build folder above it.
+std::string default_game_path();
 
 }  // namespace coilix::scores

@@ -87,6 +87,16 @@ const std::vector<Setting>& settings() {
         {"token-ttl-s", "how long an issued run waits for its submission",
          limit(&Limits::token_ttl_s, 1, 30 * 24 * 3600)},
         {"lease-ms", "how long a worker may hold a job", limit(&Limits::lease_ms, 100, DAY_MS)},
+        {"game", "the game program that replays recordings", text(&ServiceConfig::game)},
+        {"replay-cpu-s", "a replay's processor time", limit(&Limits::replay_cpu_s, 1, 24 * 3600)},
+        {"replay-wall-ms", "a replay's time by the clock",
+         limit(&Limits::replay_wall_ms, 1, DAY_MS)},
+        {"replay-memory-mb", "a replay's address space, 0 for none",
+         limit(&Limits::replay_memory_mb, 0, 1 << 20)},
+        {"replay-file-kb", "the largest file a replay may write",
+         limit(&Limits::replay_file_kb, 1, 1 << 20)},
+        {"replay-open-files", "files a replay may hold open",
+         limit(&Limits::replay_open_files, 8, 65'536)},
     };
     return all;
 }

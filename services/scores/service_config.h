@@ -33,6 +33,9 @@ struct ServiceConfig {
     // For fault drills: a worker holds each claimed job this long before
     // replaying it.
     std::int64_t hold_ms{0};
+    // The game program a worker replays recordings with; default the
+    // `coilix` beside this program, or in the build folder above it.
+    std::string game{};
     Limits limits{};
 };
 

@@ -26,6 +26,18 @@ struct Limits {
     // How long a worker may hold a job: past it the database ends the
     // worker's session and the job goes back to the queue.
     std::int64_t lease_ms{30'000};
+    // A replay runs the game program in a child process. The longest game
+    // allowed takes well under a second of processor time to replay; these
+    // stop a recording that makes the game misbehave, and the wall-clock one
+    // stays under lease_ms so that a stuck replay never loses the job.
+    std::int64_t replay_cpu_s{10};
+    std::int64_t replay_wall_ms{20'000};
+    // Address space: the game needs a few tens of MB; 0 leaves it unlimited,
+    // for a game built with AddressSanitizer, which reserves terabytes.
+    std::int64_t replay_memory_mb{512};
+    // The replay writes its table, 1300 bytes.
+    std::int64_t replay_file_kb{1024};
+    std::int64_t replay_open_files{64};
 };
 
 }  // namespace coilix::scores

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -18,6 +20,8 @@ namespace {
 
 struct Verdict {
     bool accepted{false};
+    // Not judged: this machine could not replay it; the job stays queued.
+    bool machine_fault{false};
     std::string reason{};
     std::int64_t game_ms{0};
     std::vector<TableEntry> table{};
@@ -33,26 +37,39 @@ std::vector<TableEntry> claimed_from(std::string_view json_text) {
 }
 
 Verdict judge(const std::string& recording, std::int64_t epoch_s,
-              const std::vector<TableEntry>& claimed, const Limits& limits) {
-    auto replayed = replay_recording(recording, epoch_s, limits.max_game_ms);
+              const std::vector<TableEntry>& claimed, const std::string& game,
+              const Limits& limits) {
+    ReplaySetup setup;
+    setup.game = game;
+    setup.max_game_ms = limits.max_game_ms;
+    setup.limits.cpu_s = limits.replay_cpu_s;
+    setup.limits.wall_ms = limits.replay_wall_ms;
+    setup.limits.memory_mb = limits.replay_memory_mb;
+    setup.limits.file_kb = limits.replay_file_kb;
+    setup.limits.open_files = limits.replay_open_files;
+    auto replayed = replay_recording(recording, epoch_s, setup);
     if (const auto* failure = std::get_if<ReplayFailure>(&replayed)) {
-        return {false, failure->reason, 0, {}};
+        return {false, failure->machine_fault, failure->reason, 0, {}};
     }
     ReplayResult& result = std::get<ReplayResult>(replayed);
     for (const TableEntry& entry : result.table) {
         if (const std::string problem = name_problem(entry.name); !problem.empty()) {
-            return {
-                false, "the replay gives a name the leaderboard cannot show", result.game_ms, {}};
+            return {false,
+                    false,
+                    "the replay gives a name the leaderboard cannot show",
+                    result.game_ms,
+                    {}};
         }
     }
     if (result.table != claimed) {
-        return {false, "the replay does not give the claimed scores", result.game_ms, {}};
+        return {false, false, "the replay does not give the claimed scores", result.game_ms, {}};
     }
-    return {true, "reproduced by replay", result.game_ms, std::move(result.table)};
+    return {true, false, "reproduced by replay", result.game_ms, std::move(result.table)};
 }
 
 // Claims the oldest free job, judges it and writes the verdict, all in one
-// transaction. False when there was no job.
+// transaction. False when there was no job, or when this machine could not
+// replay it (the job goes back to the queue).
 bool work_one(PgConnection& connection, const ServiceConfig& config) {
     PgTransaction transaction(connection);
     // Should this worker hang while holding the job, the database ends its
@@ -73,7 +90,12 @@ bool work_one(PgConnection& connection, const ServiceConfig& config) {
         std::this_thread::sleep_for(std::chrono::milliseconds(config.hold_ms));
     }
     const Verdict verdict = judge(std::string(job.text(0, 1)), job.integer(0, 2),
-                                  claimed_from(job.text(0, 3)), config.limits);
+                                  claimed_from(job.text(0, 3)), config.game, config.limits);
+    if (verdict.machine_fault) {
+        std::cerr << "coilix-scores: " << config.worker_name << " cannot replay submission " << id
+                  << " now: " << verdict.reason << std::endl;
+        return false;
+    }
     connection.exec(
         "UPDATE submissions SET state = $2, reason = $3, game_ms = $4, verified_at = now(),"
         "  verified_by = $5 WHERE id = $1",
@@ -106,6 +128,11 @@ void wait_for_work(PgConnection& connection, const ServiceConfig& config,
 }  // namespace
 
 int run_worker(const ServiceConfig& config, const std::atomic<bool>& stop) {
+    if (::access(config.game.c_str(), X_OK) != 0) {
+        std::cerr << "coilix-scores: the game program " << config.game
+                  << " cannot be run: " << std::strerror(errno) << std::endl;
+        return 1;
+    }
     constexpr auto RECONNECT_DELAY = std::chrono::seconds(1);
     while (!stop) {
         try {

@@ -1,5 +1,5 @@
-// The in-process replay against the headless runner, and the pre-check's
-// refusals, each with its status.
+// The replay in a child process against the headless runner, and the
+// pre-check's refusals, each with its status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,29 @@ namespace {
 const std::string GAME_KEYS = "0 p\n600000 esc\n610000 A\n610020 l\n610030 enter\n";
 constexpr std::int64_t MAX_GAME_MS = 3'600'000;
 
+// AddressSanitizer reserves far more address space than any limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZED = true;
+#else
+constexpr bool ADDRESS_SANITIZED = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZED = false;
+#endif
+
+ReplaySetup game_setup(std::int64_t max_game_ms = MAX_GAME_MS) {
+    ReplaySetup setup;
+    setup.game = COILIX_EXE;
+    setup.max_game_ms = max_game_ms;
+    if (ADDRESS_SANITIZED) {
+        setup.limits.memory_mb = 0;
+    }
+    return setup;
+}
+
 TEST(ReplayVerifier, GivesTheTableThatTheHeadlessRunnerWrites) {
     for (const std::int64_t epoch_s : {1'700'000'000LL, 4'294'967'295LL}) {
         testing::HeadlessRun run;
@@ -24,25 +47,25 @@ TEST(ReplayVerifier, GivesTheTableThatTheHeadlessRunnerWrites) {
         ASSERT_TRUE(runner.clx_dat.has_value());
 
         const auto replayed = replay_recording(
-            "# epoch " + std::to_string(epoch_s) + "\n" + GAME_KEYS, epoch_s, MAX_GAME_MS);
+            "# epoch " + std::to_string(epoch_s) + "\n" + GAME_KEYS, epoch_s, game_setup());
         ASSERT_TRUE(std::holds_alternative<ReplayResult>(replayed));
         const ReplayResult& result = std::get<ReplayResult>(replayed);
         EXPECT_EQ(result.table, entries_of(*runner.clx_dat)) << epoch_s;
         ASSERT_EQ(result.table.size(), 1U);
         EXPECT_EQ(result.table[0].name, "Al");
         EXPECT_GT(result.table[0].score, 0);
-        EXPECT_GE(result.game_ms, 610'030);
+        EXPECT_EQ(result.game_ms, 610'030);
     }
 }
 
 TEST(ReplayVerifier, ARunWithoutAScoreLeavesNoEntries) {
-    const auto replayed = replay_recording("# epoch 5\n0 h\n1000 space\n2000 q\n", 5, MAX_GAME_MS);
+    const auto replayed = replay_recording("# epoch 5\n0 h\n1000 space\n2000 q\n", 5, game_setup());
     ASSERT_TRUE(std::holds_alternative<ReplayResult>(replayed));
     EXPECT_TRUE(std::get<ReplayResult>(replayed).table.empty());
 }
 
 TEST(ReplayVerifier, StopsAtTheLongestGame) {
-    const auto replayed = replay_recording("# epoch 5\n0 p\n7200000 esc\n", 5, 60'000);
+    const auto replayed = replay_recording("# epoch 5\n0 p\n7200000 esc\n", 5, game_setup(60'000));
     ASSERT_TRUE(std::holds_alternative<ReplayResult>(replayed));
     EXPECT_LE(std::get<ReplayResult>(replayed).game_ms, 60'000);
 }

@@ -3,8 +3,8 @@
 build folder: a recorded game submitted, verified and ranked; a table of
 hostile submissions, each refused with its status and reason and nothing
 stored; a worker killed mid-job; a worker hung past its lease; half-open
-connections; the native --ranked game under Xvfb; PostgreSQL restarted
-under load. Everything talks to 127.0.0.1 or a Unix socket only."""
+connections; a game program that misbehaves in each way its limits stop;
+the native --ranked game under Xvfb; PostgreSQL restarted under load. Everything talks to 127.0.0.1 or a Unix socket only."""
 
 import argparse
 import json
@@ -49,16 +49,16 @@ class Service:
                              check=True, capture_output=True, text=True)
         self.conninfo = out.stdout.strip().splitlines()[-1]
 
-    def env(self):
-        return dict(os.environ, COILIX_SCORES_DATABASE=self.conninfo)
+    def env(self, **extra):
+        return dict(os.environ, COILIX_SCORES_DATABASE=self.conninfo, **extra)
 
     def run(self, *command):
         return subprocess.run([self.args.scores, *command], env=self.env(), capture_output=True,
                               text=True, timeout=60)
 
-    def start(self, name, *command):
+    def start(self, name, *command, env=None):
         log = open(os.path.join(self.dir, name + ".log"), "w")
-        process = subprocess.Popen([self.args.scores, *command], env=self.env(),
+        process = subprocess.Popen([self.args.scores, *command], env=env or self.env(),
                                    stdout=subprocess.PIPE if command[0] == "serve" else log,
                                    stderr=log, text=True)
         self.processes[name] = process
@@ -72,8 +72,11 @@ class Service:
             raise RuntimeError("serve did not say where it listens: " + line)
         self.url = match.group(0)
 
-    def start_worker(self, name, *options):
-        process = self.start(name, "work", "--worker-name", name, "--poll-ms", "200", *options)
+    def start_worker(self, name, *options, env=None):
+        # AddressSanitizer's game reserves far more address space than any limit.
+        memory = ("--replay-memory-mb", "0") if self.args.sanitized == "1" else ()
+        process = self.start(name, "work", "--worker-name", name, "--poll-ms", "200", *memory,
+                             *options, env=env)
         wait_for(lambda: "ready" in self.log(name), 30, f"worker {name} ready")
         return process
 
@@ -357,6 +360,61 @@ def test_hung_worker(service, coilix):
     service.stop_process("hung", signal.SIGKILL)
 
 
+FAKE_GAME = '''#!/bin/sh
+# Misbehaves as the recording's second line says; otherwise is the game.
+case "$(sed -n 2p "$3")" in
+"# sleep") exec sleep 1000 ;;
+"# spin") while :; do :; done ;;
+"# signal") kill -KILL $$ ;;
+"# file") exec head -c 10000000 /dev/zero > big ;;
+"# memory") exec python3 -c 'a = []
+while True: a.append(bytearray(b"x" * (1 << 20)))' ;;
+esac
+exec {coilix} "$@"
+'''
+
+
+def test_misbehaving_game(service, coilix):
+    service.stop_process("w4")
+    game = os.path.join(service.dir, "fake-game")
+    with open(game, "w") as out:
+        out.write(FAKE_GAME.format(coilix=coilix))
+    os.chmod(game, 0o755)
+    scratch = os.path.join(service.dir, "replays")
+    os.makedirs(scratch)
+    service.start_worker("limited", "--replay-wall-ms", "4000", "--replay-cpu-s", "1",
+                         "--replay-file-kb", "64", "--replay-memory-mb", "100",
+                         env=service.env(COILIX_SCORES_GAME=game, TMPDIR=scratch))
+    cases = [("sleep", "the replay took longer than 4000 ms"),
+             ("spin", "the replay used more than 1 s of processor time"),
+             ("signal", "the replay was ended by signal 9"),
+             ("file", "the replay wrote a file larger than 64 KB")]
+    if service.args.sanitized != "1":
+        cases.append(("memory", "the replay used more than its 100 MB of memory"))
+    for fault, reason in cases:
+        run = issue(service, fault)
+        recording = f"# epoch {run['epoch']}\n# {fault}\n" + game_keys(300000, "Zed")
+        status, text = submit(service, run["token"], recording, [])
+        result = verdict(service, json.loads(text)["id"], 60)
+        check(result["state"] == "rejected" and result["reason"].startswith(reason),
+              f"a game that misbehaves ({fault}) is refused: {result['reason']}")
+    _, _, claimed, status, text = ranked_play(service, coilix, 310000, "Fin")
+    result = verdict(service, json.loads(text)["id"], 60)
+    check(result["state"] == "accepted",
+          f"the same worker then verifies a good game ({result['reason']})")
+    check(service.processes["limited"].poll() is None, "the worker is still running")
+    check(os.listdir(scratch) == [], "every replay's folder is removed")
+    check(subprocess.run(["pgrep", "-f", "sleep 1000"], capture_output=True).returncode != 0,
+          "nothing the replays started is left running")
+    service.stop_process("limited")
+    missing = service.start("nogame", "work", "--game", os.path.join(service.dir, "none"))
+    missing.wait(timeout=30)
+    service.processes.pop("nogame")
+    check(missing.returncode == 1 and "cannot be run" in service.log("nogame"),
+          "a worker whose game cannot be run says so and stops")
+    service.start_worker("w5")
+
+
 def test_half_open(service):
     host, port = service.url.removeprefix("http://").split(":")
     sockets = []
@@ -504,6 +562,7 @@ def main():
     parser.add_argument("--coilix", required=True)
     parser.add_argument("--cluster-script", required=True)
     parser.add_argument("--work-dir", required=True)
+    parser.add_argument("--sanitized", default="0")
     args = parser.parse_args()
     for name in ("scores", "coilix", "cluster_script", "work_dir"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
@@ -525,6 +584,7 @@ def main():
         test_hostile(service, args.coilix, played)
         test_killed_worker(service, args.coilix)
         test_hung_worker(service, args.coilix)
+        test_misbehaving_game(service, args.coilix)
         test_half_open(service)
         test_ranked_window(service, args.coilix)
         test_database_restart(service)
