@@ -76,6 +76,7 @@ const std::vector<Setting>& settings() {
         {"worker-name", "the worker's name in its verdicts", text(&ServiceConfig::worker_name)},
         {"hold-ms", "fault drills: hold each claimed job this long",
          whole(&ServiceConfig::hold_ms, 0, 600'000)},
+        {"game", "the game program whose rules runs are judged by", text(&ServiceConfig::game)},
         {"max-body-bytes", "largest request body",
          limit(&Limits::max_body_bytes, 1, std::int64_t{1} << 30)},
         {"max-recording-bytes", "largest recording",

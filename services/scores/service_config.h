@@ -33,6 +33,12 @@ struct ServiceConfig {
     // For fault drills: a worker holds each claimed job this long before
     // replaying it.
     std::int64_t hold_ms{0};
+    // The game program whose rules runs are issued under and judged by
+    // (`GAME --rules-version`); empty for the one built alongside, or,
+    // without it, the rules linked into this program.
+    std::string game{};
+    // The rules version read from the game at start; not an option.
+    int rules{0};
     Limits limits{};
 };
 
