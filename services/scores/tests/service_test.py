@@ -264,6 +264,24 @@ def test_runs_and_rules(service, coilix):
     missing = service.run("serve", "--game", os.path.join(service.dir, "no-such-game"))
     check(missing.returncode == 1 and "cannot run" in missing.stderr,
           f"a game that cannot be run stops the service ({missing.stderr.strip()})")
+    # A service of newer rules: the game refuses to play a run it would not judge.
+    newer = os.path.join(service.dir, "newer-game")
+    with open(newer, "w") as script:
+        script.write(f"#!/bin/sh\necho {rules + 1}\n")
+    os.chmod(newer, 0o755)
+    process = service.start("serve-newer", "serve", "--listen", "127.0.0.1:0", "--game", newer)
+    newer_url = re.search(r"http://[0-9.]+:\d+", process.stdout.readline()).group(0)
+    status, text = http("POST", newer_url + "/api/runs", {"player": "Neu"})
+    check(status == 201 and json.loads(text)["rules"] == rules + 1,
+          "a service issues runs under its game's rules")
+    home = os.path.join(service.dir, "newer-home")
+    refused = subprocess.run([coilix, "--ranked", newer_url], capture_output=True, text=True,
+                             timeout=60, env=dict(os.environ, HOME=home,
+                                                  XDG_DATA_HOME=os.path.join(home, "data")))
+    check(refused.returncode == 1 and f"judges ranked runs by rules {rules + 1}" in
+          refused.stderr and not os.path.exists(home),
+          f"the game plays no run of other rules ({refused.returncode} {refused.stderr.strip()})")
+    service.stop_process("serve-newer")
 
 
 def hostile_cases(service, coilix, played):
