@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--ranked", "http://127.0.0.1:8080", "--scale", "smooth"},
                  {.settings = {{"scale", "smooth"}}, .ranked_url = "http://127.0.0.1:8080"}},
         Accepted{{"-h", "--version", "--print-config"},
-                 {.help = true, .version = true, .print_config = true}}));
+                 {.help = true, .version = true, .print_config = true}},
+        Accepted{{"--rules-version"}, {.rules_version = true}}));
 
 struct Refused {
     Args args;

@@ -110,10 +110,11 @@ void Api::issue(PgConnection& connection, const httplib::Request& request,
             }
         }
     }
-    const IssuedRun run = issue_run(connection, player, config_.limits);
+    const IssuedRun run = issue_run(connection, player, config_.rules, config_.limits);
     send_json(response, 201,
               {{"token", run.token},
                {"epoch", run.epoch_s},
+               {"rules", run.rules},
                {"expires_at", run.expires_at},
                {"submit", "/api/submissions"}});
 }
@@ -198,6 +199,7 @@ void Api::install(httplib::Server& server) {
                               {"state", status->state},
                               {"reason", status->reason},
                               {"game_ms", status->game_ms},
+                              {"rules", status->rules},
                               {"scores", scores}});
                }));
     server.Get(R"(/recordings/(\d{1,18})\.txt)",

@@ -9,8 +9,10 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "game_rules.h"
 #include "http_api.h"
 #include "migrate.h"
 #include "pg.h"
@@ -63,6 +65,22 @@ std::string default_worker_name() {
     return std::string(host) + ":" + std::to_string(::getpid());
 }
 
+// The rules version of the configured game, or of the one built alongside,
+// or else the linked one; empty error when it was found.
+std::string find_rules(ServiceConfig& config) {
+    const std::string game = config.game.empty() ? coilix::scores::built_game() : config.game;
+    if (game.empty()) {
+        config.rules = coilix::scores::linked_rules();
+        return {};
+    }
+    const auto rules = coilix::scores::rules_of_game(game);
+    if (const auto* problem = std::get_if<std::string>(&rules)) {
+        return *problem;
+    }
+    config.rules = std::get<int>(rules);
+    return {};
+}
+
 int run(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         print_usage(args.empty() ? std::cerr : std::cout);
@@ -79,11 +97,18 @@ int run(const std::vector<std::string>& args) {
     if (config.worker_name.empty()) {
         config.worker_name = default_worker_name();
     }
+    const std::string& command = args[0];
+    if (command == "serve" || command == "work") {
+        if (const std::string problem = find_rules(config); !problem.empty()) {
+            std::cerr << "coilix-scores: " << problem << "\n";
+            return 1;
+        }
+    }
+    // The worker replays with the game whose rules it just read.
     if (config.game.empty()) {
         config.game = coilix::scores::default_game_path();
     }
     StopSignals signals;
-    const std::string& command = args[0];
     if (command == "migrate") {
         std::cout << coilix::scores::migrate(config.database);
         return 0;

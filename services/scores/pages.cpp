@@ -100,12 +100,13 @@ std::string level_page(int level, const std::vector<RankedEntry>& board) {
 
 std::string submission_page(const SubmissionStatus& status) {
     std::string body = level_links();
+    const std::string rules = "the game's rules version " + std::to_string(status.rules);
     if (status.state == "queued") {
-        body += "<p>Waiting for its replay. Reload this page in a moment.</p>\n";
+        body += "<p>Waiting for its replay by " + rules + ". Reload this page in a moment.</p>\n";
     } else if (status.state == "rejected") {
-        body += "<p>Rejected: " + html_escape(status.reason) + ".</p>\n";
+        body += "<p>Rejected by " + rules + ": " + html_escape(status.reason) + ".</p>\n";
     } else {
-        body += "<p>Accepted: " + html_escape(status.reason) + " (game " +
+        body += "<p>Accepted by " + rules + ": " + html_escape(status.reason) + " (game " +
                 game_length(status.game_ms) + ", " + recording_link(status.id) + ").</p>\n";
         if (status.scores.empty()) {
             body += "<p>The run left no score in the table.</p>\n";

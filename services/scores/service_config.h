@@ -33,9 +33,12 @@ struct ServiceConfig {
     // For fault drills: a worker holds each claimed job this long before
     // replaying it.
     std::int64_t hold_ms{0};
-    // The game program a worker replays recordings with; default the
-    // `coilix` beside this program, or in the build folder above it.
+    // The game program: runs are issued under its rules version and judged
+    // by replaying them with it (`GAME --rules-version`); empty for the one
+    // built or installed beside this program.
     std::string game{};
+    // The rules version read from the game at start; not an option.
+    int rules{0};
     Limits limits{};
 };
 

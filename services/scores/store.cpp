@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 namespace coilix::scores {
@@ -15,23 +16,43 @@ constexpr int GONE = 410;
 constexpr int UNPROCESSABLE = 422;
 constexpr const char* UNIQUE_VIOLATION = "23505";
 
-std::string random_token() {
-    std::array<unsigned char, TOKEN_CHARS / 2> bytes{};
+// Fills the bytes from the kernel's random source, which a player cannot
+// predict: the token is a secret, and the epoch must not be known before the
+// run is issued.
+template <std::size_t Size>
+std::array<unsigned char, Size> random_bytes(const char* what) {
+    std::array<unsigned char, Size> bytes{};
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
         if (n < 0) {
-            throw PgError("no random bytes for a token", "", false);
+            if (errno == EINTR) {
+                continue;
+            }
+            throw PgError(std::string("no random bytes for ") + what, "", false);
         }
         got += static_cast<std::size_t>(n);
     }
+    return bytes;
+}
+
+std::string random_token() {
     constexpr const char* HEX = "0123456789abcdef";
     std::string token;
-    for (const unsigned char byte : bytes) {
+    for (const unsigned char byte : random_bytes<TOKEN_CHARS / 2>("a token")) {
         token += HEX[byte >> 4];
         token += HEX[byte & 15];
     }
     return token;
+}
+
+// Any of the game's epochs, 0 to 2^32 - 1, each as likely: four random bytes.
+std::int64_t random_epoch_s() {
+    std::int64_t epoch_s = 0;
+    for (const unsigned char byte : random_bytes<4>("an epoch")) {
+        epoch_s = epoch_s * 256 + byte;
+    }
+    return epoch_s;
 }
 
 std::string claimed_json(const std::vector<TableEntry>& entries) {
@@ -57,7 +78,8 @@ void rank_in_order(std::vector<RankedEntry>& rows) {
 
 }  // namespace
 
-IssuedRun issue_run(PgConnection& connection, const std::string& player, const Limits& limits) {
+IssuedRun issue_run(PgConnection& connection, const std::string& player, int rules,
+                    const Limits& limits) {
     PgTransaction transaction(connection);
     const PgResult player_row = connection.exec(
         "INSERT INTO players (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET name = "
@@ -66,14 +88,15 @@ IssuedRun issue_run(PgConnection& connection, const std::string& player, const L
     IssuedRun run;
     run.token = random_token();
     const PgResult row = connection.exec(
-        "INSERT INTO run_tokens (token, player_id, epoch_s, expires_at)"
-        " VALUES ($1, $2, floor(extract(epoch FROM now()))::bigint,"
-        "         now() + make_interval(secs => $3::bigint))"
-        " RETURNING epoch_s,"
+        "INSERT INTO run_tokens (token, player_id, epoch_s, rules, expires_at)"
+        " VALUES ($1, $2, $3, $4, now() + make_interval(secs => $5::bigint))"
+        " RETURNING epoch_s, rules,"
         "  to_char(expires_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')",
-        {run.token, std::string(player_row.text(0, 0)), std::to_string(limits.token_ttl_s)});
+        {run.token, std::string(player_row.text(0, 0)), std::to_string(random_epoch_s()),
+         std::to_string(rules), std::to_string(limits.token_ttl_s)});
     run.epoch_s = row.integer(0, 0);
-    run.expires_at = std::string(row.text(0, 1));
+    run.rules = static_cast<int>(row.integer(0, 1));
+    run.expires_at = std::string(row.text(0, 2));
     transaction.commit();
     return run;
 }
@@ -156,7 +179,9 @@ std::vector<RankedEntry> leaderboard(PgConnection& connection, int level, int co
 std::optional<SubmissionStatus> submission_status(PgConnection& connection, std::int64_t id) {
     const std::string id_text = std::to_string(id);
     const PgResult row = connection.exec(
-        "SELECT state, coalesce(reason, ''), game_ms FROM submissions WHERE id = $1", {id_text});
+        "SELECT s.state, coalesce(s.reason, ''), s.game_ms, t.rules"
+        " FROM submissions s JOIN run_tokens t ON t.token = s.token WHERE s.id = $1",
+        {id_text});
     if (row.rows() == 0) {
         return std::nullopt;
     }
@@ -165,6 +190,7 @@ std::optional<SubmissionStatus> submission_status(PgConnection& connection, std:
     status.state = std::string(row.text(0, 0));
     status.reason = std::string(row.text(0, 1));
     status.game_ms = row.integer(0, 2);
+    status.rules = static_cast<int>(row.integer(0, 3));
     // Each score's rank: one more than the scores above it on its level.
     const PgResult scores = connection.exec(
         "SELECT sc.level, sc.place, sc.name, sc.score,"

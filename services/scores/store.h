@@ -17,12 +17,15 @@ namespace coilix::scores {
 struct IssuedRun {
     std::string token{};
     std::int64_t epoch_s{0};
+    int rules{0};
     std::string expires_at{};  // ISO 8601, UTC
 };
 
-// Issues a ranked run to the named player: a fresh token and the epoch its
-// game is played with (the database's clock now).
-IssuedRun issue_run(PgConnection& connection, const std::string& player, const Limits& limits);
+// Issues a ranked run to the named player: a fresh token, the epoch its game
+// is played with (random, so that no one can play the game before the run
+// is issued) and the rules version its recording will be judged by.
+IssuedRun issue_run(PgConnection& connection, const std::string& player, int rules,
+                    const Limits& limits);
 
 // Stores a checked submission as a queued job and wakes the workers; the
 // token is spent in the same transaction. Refused when the recording was
@@ -48,6 +51,7 @@ struct SubmissionStatus {
     std::string state{};  // queued, accepted or rejected
     std::string reason{};
     std::int64_t game_ms{0};
+    int rules{0};                       // the game's rules that judge (or judged) it
     std::vector<RankedEntry> scores{};  // ranked on their levels' boards
 };
 

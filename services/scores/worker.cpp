@@ -79,7 +79,9 @@ bool work_one(PgConnection& connection, const ServiceConfig& config) {
     const PgResult job = connection.exec(
         "SELECT s.id, s.recording, t.epoch_s, s.claimed::text"
         " FROM submissions s JOIN run_tokens t ON t.token = s.token"
-        " WHERE s.state = 'queued' ORDER BY s.id LIMIT 1 FOR UPDATE OF s SKIP LOCKED");
+        " WHERE s.state = 'queued' AND t.rules = $1"
+        " ORDER BY s.id LIMIT 1 FOR UPDATE OF s SKIP LOCKED",
+        {std::to_string(config.rules)});
     if (job.rows() == 0) {
         return false;
     }
@@ -138,7 +140,8 @@ int run_worker(const ServiceConfig& config, const std::atomic<bool>& stop) {
         try {
             PgConnection connection(config.database);
             connection.exec(std::string("LISTEN ") + JOB_CHANNEL);
-            std::cerr << "coilix-scores: worker " << config.worker_name << " ready" << std::endl;
+            std::cerr << "coilix-scores: worker " << config.worker_name << " ready, judging rules "
+                      << config.rules << std::endl;
             while (!stop) {
                 while (!stop && work_one(connection, config)) {
                 }

@@ -26,6 +26,7 @@
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_file.h"
 #include "scores/high_score_file.h"
+#include "shell/rules_version.h"
 #ifdef COILIX_HAS_WINDOW
 #include "platform/window/window_platform.h"
 #include "platform/window/window_state.h"
@@ -53,7 +54,7 @@ constexpr std::string_view USAGE =
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
     "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
     "                         [--data-dir DIR | --user-data]\n"
-    "       coilix --help | --version | --print-config\n"
+    "       coilix --help | --version | --rules-version | --print-config\n"
     "\n"
     "Coilix: steer the snake, eat the rabbits, beware of the mongooses.\n"
     "  --fullscreen      start in fullscreen (Alt+Enter or F11 toggles it)\n"
@@ -76,6 +77,8 @@ constexpr std::string_view USAGE_AFTER_USER_DATA =
 // Here the settings file, as this system names it.
 constexpr std::string_view USAGE_AFTER_SETTINGS_PATH =
     "  --print-config    print an example settings file, every setting at its default\n"
+    "  --rules-version   print the number of the game's rules that ranked runs are\n"
+    "                    judged by, and exit\n"
     "  --headless        run without window, audio or real time (for tests):\n"
     "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
     "    --end-shot FILE write the screen as it stands when the run ends\n"
@@ -327,6 +330,9 @@ int run(const std::vector<std::string>& arguments) {
     }
     if (options.print_config) {
         return print_or_report(std::string(coilix::example_settings_file()));
+    }
+    if (options.rules_version) {
+        return print_or_report(std::to_string(coilix::RULES_VERSION) + "\n");
     }
     if (options.version) {
         return print_or_report(std::string("coilix ") + COILIX_VERSION + "\n");

@@ -105,6 +105,8 @@ std::variant<Options, OptionError> parse_options(const std::vector<std::string>&
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--rules-version") {
+            options.rules_version = true;
         } else if (arg == "--script") {
             const auto path = value();
             if (!path) {

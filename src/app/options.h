@@ -22,6 +22,7 @@ struct Options {
     bool headless{false};
     bool help{false};
     bool version{false};
+    bool rules_version{false};
     bool print_config{false};
     std::optional<std::string> config_path{};
     std::vector<SettingOption> settings{};

@@ -10,6 +10,7 @@
 #include "platform/os/user_folders.h"
 #include "scores/high_score_file.h"
 #include "scores/written_entries.h"
+#include "shell/rules_version.h"
 
 namespace coilix {
 
@@ -123,6 +124,19 @@ std::optional<RankedRun> start_ranked_run(const std::string& url, const HttpPost
     if (!is_plain_token(run.token)) {
         error = "the scores service at " + run.service_url +
                 " issued a ranked run whose token is no plain name; nothing was played";
+        return std::nullopt;
+    }
+    // A run is judged by the service's rules only: played by other rules it
+    // would wait for its judgement until it expired. A service older than
+    // rules versions names none.
+    const bool same_rules = !body.contains("rules") ||
+                            (body["rules"].is_number_integer() && body["rules"] == RULES_VERSION);
+    if (!same_rules) {
+        error = "the scores service at " + run.service_url + " judges ranked runs by rules " +
+                body["rules"].dump() + ", this game plays by rules " +
+                std::to_string(RULES_VERSION) +
+                " (coilix --rules-version): a ranked run needs a game of the service's rules; "
+                "nothing was played";
         return std::nullopt;
     }
     run.epoch_s = body["epoch"].get<std::int64_t>();

@@ -228,6 +228,65 @@ def test_end_to_end(service, coilix):
     return played
 
 
+def test_runs_and_rules(service, coilix):
+    rules = int(subprocess.run([coilix, "--rules-version"], check=True, capture_output=True,
+                               text=True).stdout)
+    runs = [issue(service) for _ in range(4)]
+    epochs = [run["epoch"] for run in runs]
+    check(all(run["rules"] == rules for run in runs), f"a run names the game's rules {rules}")
+    check(all(0 <= epoch <= 4294967295 for epoch in epochs) and len(set(epochs)) == len(epochs),
+          f"runs issued within a second get different epochs in the game's range ({epochs})")
+    check(all(abs(epoch - time.time()) > 60 for epoch in epochs),
+          "the epochs are not the clock's")
+    check(all(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", run["expires_at"])
+              for run in runs), "a run says when it expires")
+    # A recording under other rules waits for a worker that has them.
+    run = issue(service, "Old")
+    service.sql(f"UPDATE run_tokens SET rules = {rules + 1} WHERE token = '{run['token']}'")
+    recording = f"# epoch {run['epoch']}\n" + game_keys(420000, "Old")
+    claimed = play_headless(coilix, recording, run["epoch"])
+    status, text = submit(service, run["token"], recording, claimed)
+    check(status == 202, f"a run of other rules is queued ({status} {text})")
+    submission_id = json.loads(text)["id"]
+    time.sleep(2)
+    status, text = http("GET", f"{service.url}/api/submissions/{submission_id}")
+    waiting = json.loads(text)
+    check(waiting["state"] == "queued" and waiting["rules"] == rules + 1,
+          f"no worker of rules {rules} claims a job of rules {rules + 1} ({waiting})")
+    check(all(f"claimed submission {submission_id}" not in service.log(w) for w in ("w1", "w2")),
+          "the workers never took it")
+    status, page = http("GET", f"{service.url}/submissions/{submission_id}")
+    check(f"rules version {rules + 1}" in page, "its page says which rules will judge it")
+    service.sql(f"UPDATE run_tokens SET rules = {rules} WHERE token = '{run['token']}'")
+    result = verdict(service, submission_id)
+    check(result["state"] == "accepted" and result["rules"] == rules,
+          f"under the workers' rules it is judged ({result['state']})")
+    status, page = http("GET", f"{service.url}/submissions/{submission_id}")
+    check(f"Accepted by the game's rules version {rules}" in page,
+          "the verdict page says which rules judged it")
+    missing = service.run("serve", "--game", os.path.join(service.dir, "no-such-game"))
+    check(missing.returncode == 1 and "cannot run" in missing.stderr,
+          f"a game that cannot be run stops the service ({missing.stderr.strip()})")
+    # A service of newer rules: the game refuses to play a run it would not judge.
+    newer = os.path.join(service.dir, "newer-game")
+    with open(newer, "w") as script:
+        script.write(f"#!/bin/sh\necho {rules + 1}\n")
+    os.chmod(newer, 0o755)
+    process = service.start("serve-newer", "serve", "--listen", "127.0.0.1:0", "--game", newer)
+    newer_url = re.search(r"http://[0-9.]+:\d+", process.stdout.readline()).group(0)
+    status, text = http("POST", newer_url + "/api/runs", {"player": "Neu"})
+    check(status == 201 and json.loads(text)["rules"] == rules + 1,
+          "a service issues runs under its game's rules")
+    home = os.path.join(service.dir, "newer-home")
+    refused = subprocess.run([coilix, "--ranked", newer_url], capture_output=True, text=True,
+                             timeout=60, env=dict(os.environ, HOME=home,
+                                                  XDG_DATA_HOME=os.path.join(home, "data")))
+    check(refused.returncode == 1 and f"judges ranked runs by rules {rules + 1}" in
+          refused.stderr and not os.path.exists(home),
+          f"the game plays no run of other rules ({refused.returncode} {refused.stderr.strip()})")
+    service.stop_process("serve-newer")
+
+
 def hostile_cases(service, coilix, played):
     """(what, body or None for a fresh token's run, expected status, reason part,
     expected verdict of a queued job or None)."""
@@ -573,7 +632,8 @@ def main():
         service.start_cluster()
         first = service.run("migrate")
         again = service.run("migrate")
-        check(first.returncode == 0 and "applied 001_initial.sql" in first.stdout,
+        check(first.returncode == 0 and "applied 001_initial.sql" in first.stdout and
+              "applied 002_rules_version.sql" in first.stdout,
               f"migrate applies the schema ({first.stdout.strip()} {first.stderr.strip()})")
         check(again.returncode == 0 and "up to date" in again.stdout, "migrate twice is harmless")
         service.start_api("--wall-slack-ms", "900000", "--max-keys", "5000",
@@ -581,6 +641,7 @@ def main():
         service.start_worker("w1")
         service.start_worker("w2")
         played = test_end_to_end(service, args.coilix)
+        test_runs_and_rules(service, args.coilix)
         test_hostile(service, args.coilix, played)
         test_killed_worker(service, args.coilix)
         test_hung_worker(service, args.coilix)
