@@ -469,7 +469,8 @@ def test_misbehaving_game(service, coilix):
     missing = service.start("nogame", "work", "--game", os.path.join(service.dir, "none"))
     missing.wait(timeout=30)
     service.processes.pop("nogame")
-    check(missing.returncode == 1 and "cannot be run" in service.log("nogame"),
+    said = service.log("nogame")
+    check(missing.returncode == 1 and "cannot run" in said and "none" in said,
           "a worker whose game cannot be run says so and stops")
     service.start_worker("w5")
 
