@@ -441,8 +441,10 @@ def test_misbehaving_game(service, coilix):
     os.chmod(game, 0o755)
     scratch = os.path.join(service.dir, "replays")
     os.makedirs(scratch)
+    # A sanitized game cannot run under an address-space limit at all.
+    memory = () if service.args.sanitized == "1" else ("--replay-memory-mb", "100")
     service.start_worker("limited", "--replay-wall-ms", "4000", "--replay-cpu-s", "1",
-                         "--replay-file-kb", "64", "--replay-memory-mb", "100",
+                         "--replay-file-kb", "64", *memory,
                          env=service.env(COILIX_SCORES_GAME=game, TMPDIR=scratch))
     cases = [("sleep", "the replay took longer than 4000 ms"),
              ("spin", "the replay used more than 1 s of processor time"),
