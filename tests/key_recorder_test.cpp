@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include "platform/replay/key_script.h"
@@ -53,6 +55,45 @@ TEST(KeyRecorder, EachKeyIsInTheFileAtOnceAfterTheEpochLine) {
     ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed));
     EXPECT_EQ(std::get<KeyScript>(parsed).epoch_s, 1'700'000'000);
     EXPECT_EQ(std::get<KeyScript>(parsed).keys.size(), 2U);
+}
+
+// The lines the recorder writes besides keys are comments to any other
+// reader; only exactly their form is read, anything else stays a comment.
+TEST(KeyRecorder, PauseAndClosedLinesAreReadOnlyInTheirExactForm) {
+    struct Case {
+        const char* line;
+        std::vector<ScriptPause> pauses;
+        std::optional<std::int64_t> closed_ms;
+    };
+    const std::vector<Case> cases{
+        {"# pause 1200 30000", {{1200, 30000}}, std::nullopt},
+        {"#\tpause  0\t7  ", {{0, 7}}, std::nullopt},
+        {"# closed 950", {}, 950},
+        {"# pause 1200", {}, std::nullopt},
+        {"# pause 1200 -5", {}, std::nullopt},
+        {"# pause 12 34 56", {}, std::nullopt},
+        {"# paused 12 34", {}, std::nullopt},
+        {"# pause x 34", {}, std::nullopt},
+        {"# the pause was long", {}, std::nullopt},
+        {"# closed soon", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parse_key_script(std::string("# epoch 5\n0 p\n") + c.line + "\n10 esc\n");
+        ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << c.line;
+        const KeyScript& script = std::get<KeyScript>(parsed);
+        EXPECT_EQ(script.pauses, c.pauses) << c.line;
+        EXPECT_EQ(script.closed_ms, c.closed_ms) << c.line;
+        EXPECT_EQ(script.keys.size(), 2U) << c.line;
+    }
+
+    testing::HeadlessRun dir;
+    const std::string path = (dir.dir() / "game.txt").string();
+    std::string error;
+    auto recorder = KeyRecorder::open(path, 9, error);
+    ASSERT_TRUE(recorder) << error;
+    recorder->record(0, {25, 'p'});
+    recorder->paused(480, 61'250);
+    EXPECT_EQ(testing::HeadlessRun::text_of(path), "# epoch 9\n0 p\n# pause 480 61250\n");
 }
 
 TEST(KeyRecorder, AFileThatCannotBeWrittenIsNamedWithTheReason) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "support/headless_run.h"
 
 namespace coilix {
 namespace {
@@ -124,6 +127,32 @@ TEST(LivePlay, APauseHoldsGameTimeAndSilencesTheToneUnderIt) {
     device.wait(100);
     EXPECT_EQ(device.sounds.size(), 4U) << "no tone to silence or resume";
     EXPECT_EQ(device.now_ms, 1750.0);
+}
+
+// A hold goes into the recording as the game time it began at and the real
+// time it lasted, in a wait and in a wait for a key alike.
+TEST(LivePlay, AHoldIsRecordedWithItsGameTimeAndRealLength) {
+    testing::HeadlessRun dir;
+    const std::string path = (dir.dir() / "game.txt").string();
+    std::string error;
+    std::shared_ptr<KeyRecorder> recorder = KeyRecorder::open(path, 77, error);
+    ASSERT_TRUE(recorder) << error;
+    FakeDevice device;
+    LiveOptions options;
+    options.epoch_s = 77;
+    options.recorder = recorder;
+    LivePlay live(device, std::move(options));
+    device.live = &live;
+    device.hold_from_ms = 1030.0;
+    device.hold_to_ms = 1530.0;
+    device.wait(100);
+    // The Pause key pressed right after A, while the game waits for a key.
+    device.hold_from_ms = 3000.0;
+    device.hold_to_ms = 3650.0;
+    device.presses.push_back({3000.0, KEY_A});
+    EXPECT_TRUE(same_key(live.read_key(), KEY_A));
+    EXPECT_EQ(testing::HeadlessRun::text_of(path),
+              "# epoch 77\n# pause 30 500\n# pause 1500 650\n1500 a\n");
 }
 
 TEST(LivePlay, AKeyWaitedForComesAtAWholeMillisecondAndNeverAtOnce) {

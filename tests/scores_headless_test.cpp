@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,37 @@ TEST(ScoresHeadless, AVictoryAfterARoundAsksTheNameAndWritesTheEntry) {
     EXPECT_TRUE(text_at(table, 248, 40, std::to_string(score), CONSOLE_COLOUR));
     EXPECT_TRUE(text_at(table, 50, 56, "N1", 2));
     EXPECT_TRUE(text_at(table, 50, 168, "N8", 1));
+}
+
+// --result: a line for each round played to its end, with the level and
+// the score the table got; a run that plays no round leaves the file empty.
+TEST(ScoresHeadless, TheResultFileHasALineForEachRoundPlayed) {
+    HeadlessRun run;
+    run.put_file("clx.dat", bytes_of(victory_table()));
+    const auto result = run.run(VICTORY_SCRIPT, {}, {"--max-ms", "700000", "--result", "rounds.txt"});
+    ASSERT_EQ(result.exit_status, 0) << result.error_text;
+    ASSERT_TRUE(result.clx_dat.has_value());
+    HighScoreTable written;
+    std::copy(result.clx_dat->begin(), result.clx_dat->end(), written.bytes.begin());
+
+    std::istringstream lines(HeadlessRun::text_of(run.dir() / "rounds.txt"));
+    std::int64_t begin_ms = -1;
+    std::int64_t end_ms = -1;
+    int level = 0;
+    std::int32_t score = 0;
+    ASSERT_TRUE(lines >> begin_ms >> end_ms >> level >> score);
+    EXPECT_EQ(begin_ms, 0) << "the round began with the key that started it";
+    EXPECT_GE(end_ms, 600000) << "the round ended with Esc";
+    EXPECT_LT(end_ms, PROMPT_MS) << "before the death animation and the victory";
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(score, entry_score(written, 1, 1));
+    EXPECT_FALSE(lines >> begin_ms) << "one round, one line";
+
+    HeadlessRun no_round;
+    const auto quit = no_round.run("0 q\n", {}, {"--result", "rounds.txt"});
+    EXPECT_EQ(quit.exit_status, 0);
+    EXPECT_TRUE(fs::exists(no_round.dir() / "rounds.txt"));
+    EXPECT_EQ(HeadlessRun::text_of(no_round.dir() / "rounds.txt"), "");
 }
 
 // A recording of a window closed while the name was typed: the replay keeps

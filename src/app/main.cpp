@@ -52,8 +52,8 @@ constexpr std::string_view USAGE =
     "              [--ranked URL]\n"
     "              [--data-dir DIR | --user-data] [--config FILE] [--SETTING VALUE]...\n"
     "       coilix --headless [--script FILE] [--epoch SECONDS] [--shot MS:FILE]...\n"
-    "                         [--end-shot FILE] [--tones FILE] [--max-ms MS]\n"
-    "                         [--data-dir DIR | --user-data]\n"
+    "                         [--end-shot FILE] [--tones FILE] [--result FILE]\n"
+    "                         [--max-ms MS] [--data-dir DIR | --user-data]\n"
     "       coilix --help | --version | --rules-version | --print-config\n"
     "\n"
     "Coilix: steer the snake, eat the rabbits, beware of the mongooses.\n"
@@ -83,6 +83,8 @@ constexpr std::string_view USAGE_AFTER_SETTINGS_PATH =
     "    --shot MS:FILE  write the screen at virtual time MS (.png or .raw)\n"
     "    --end-shot FILE write the screen as it stands when the run ends\n"
     "    --tones FILE    write every speaker call\n"
+    "    --result FILE   write every round played to its end, a line each:\n"
+    "                    \"<begin ms> <end ms> <level> <score>\"\n"
     "    --max-ms MS     end the run once the virtual clock passes MS\n"
     "\n"
     "Settings, for the window only, from the settings file or as --SETTING VALUE,\n"
@@ -135,6 +137,7 @@ int run_headless(const Options& options, coilix::KeyScript script) {
     headless.shots = options.shots;
     headless.end_shot = options.end_shot;
     headless.tones_path = options.tones_path;
+    headless.result_path = options.result_path;
     headless.max_ms = options.max_ms;
     headless.data_folder = data_folder_of(options);
     std::string error;

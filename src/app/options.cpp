@@ -155,12 +155,14 @@ std::variant<Options, OptionError> parse_options(const std::vector<std::string>&
             }
             options.shots.push_back({*time_ms, std::string(text->substr(colon + 1))});
             headless_only = true;
-        } else if (arg == "--end-shot" || arg == "--tones") {
+        } else if (arg == "--end-shot" || arg == "--tones" || arg == "--result") {
             const auto path = value();
             if (!path || path->empty()) {
                 return refuse(std::string(arg) + " needs a file");
             }
-            (arg == "--tones" ? options.tones_path : options.end_shot) = std::string(*path);
+            (arg == "--tones"    ? options.tones_path
+             : arg == "--result" ? options.result_path
+                                 : options.end_shot) = std::string(*path);
             headless_only = true;
         } else if (arg == "--max-ms") {
             const auto text = value();
@@ -175,7 +177,7 @@ std::variant<Options, OptionError> parse_options(const std::vector<std::string>&
         }
     }
     if (headless_only && !options.headless) {
-        return refuse("--shot, --end-shot, --tones and --max-ms need --headless");
+        return refuse("--shot, --end-shot, --tones, --result and --max-ms need --headless");
     }
     if (options.data_dir && options.user_data) {
         return refuse("--data-dir and --user-data do not go together");

@@ -34,6 +34,7 @@ struct Options {
     std::vector<ScreenShot> shots{};
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
+    std::optional<std::string> result_path{};
     std::int64_t max_ms{3'600'000};
     std::optional<std::string> data_dir{};
     bool user_data{false};

@@ -74,6 +74,13 @@ class Platform {
     // the picture itself stays as the game drew it.
     virtual void show_waiting_for_key(bool waiting) { (void)waiting; }
 
+    // A round of play begins at level, and ends with score, the moment the
+    // snake dies (before the death animation). Only a backend that reports a
+    // run's rounds listens: the headless runner's --result, which the world
+    // scores service reads when it replays a recording.
+    virtual void round_began(int level) { (void)level; }
+    virtual void round_ended(std::int32_t score) { (void)score; }
+
     // True once the player has asked to end the program (closed the window).
     // A line input takes what was typed so far as if Enter had been pressed.
     virtual bool quit_requested() const = 0;

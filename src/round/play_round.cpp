@@ -67,9 +67,11 @@ TickOutcome play_tick(Machine& machine, const GameSettings& settings, Board& boa
 void play_round(Game& game) {
     set_up_round(game.machine, game.settings, game.board, game.round);
     game.round.score = 0;
+    note_round_began(game.machine, game.settings.level);
     show_status(game.machine, game.settings.level, game.round);
     while (play_tick(game.machine, game.settings, game.board, game.round) == TickOutcome::go_on) {
     }
+    note_round_ended(game.machine, game.round.score);
     end_round(game);
 }
 

@@ -21,4 +21,12 @@ std::int64_t clock_seconds(Machine& machine) {
     return machine.platform.clock_seconds();
 }
 
+void note_round_began(Machine& machine, int level) {
+    machine.platform.round_began(level);
+}
+
+void note_round_ended(Machine& machine, std::int32_t score) {
+    machine.platform.round_ended(score);
+}
+
 }  // namespace coilix

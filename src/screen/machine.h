@@ -46,5 +46,8 @@ void wait_ms(Machine& machine, int delay_ms);
 void tone_start(Machine& machine, int freq_hz);
 void tone_stop(Machine& machine);
 std::int64_t clock_seconds(Machine& machine);
+// Marks a round's beginning and end for a backend that reports rounds.
+void note_round_began(Machine& machine, int level);
+void note_round_ended(Machine& machine, std::int32_t score);
 
 }  // namespace coilix

@@ -32,6 +32,9 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::open(HeadlessOptions options
     if (options.tones_path) {
         outputs.push_back(*options.tones_path);
     }
+    if (options.result_path) {
+        outputs.push_back(*options.result_path);
+    }
     for (const std::string& path : outputs) {
         error = output_problem(path);
         if (!error.empty()) {
@@ -40,8 +43,14 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::open(HeadlessOptions options
     }
     std::unique_ptr<HeadlessPlatform> platform(new HeadlessPlatform(std::move(options)));
     if (platform->options_.tones_path) {
-        platform->tone_log_ = ToneLog::open(*platform->options_.tones_path, error);
+        platform->tone_log_ = LineLog::open(*platform->options_.tones_path, error);
         if (!platform->tone_log_) {
+            return nullptr;
+        }
+    }
+    if (platform->options_.result_path) {
+        platform->result_log_ = LineLog::open(*platform->options_.result_path, error);
+        if (!platform->result_log_) {
             return nullptr;
         }
     }
@@ -76,7 +85,7 @@ bool HeadlessPlatform::wait_ms(int delay_ms) {
 
 void HeadlessPlatform::log_tone(int freq_hz) {
     if (tone_log_) {
-        note_write_error(tone_log_->log(clock_.now_ms(), freq_hz));
+        note_write_error(tone_log_->write(tone_line(clock_.now_ms(), freq_hz)));
     }
 }
 
@@ -100,6 +109,18 @@ std::int64_t HeadlessPlatform::clock_seconds() {
     return clock_.clock_seconds(options_.epoch_s);
 }
 
+void HeadlessPlatform::round_began(int level) {
+    round_begin_ms_ = clock_.now_ms();
+    round_level_ = level;
+}
+
+void HeadlessPlatform::round_ended(std::int32_t score) {
+    if (result_log_) {
+        note_write_error(
+            result_log_->write(round_line(round_begin_ms_, clock_.now_ms(), round_level_, score)));
+    }
+}
+
 FileReadResult HeadlessPlatform::read_file(const std::string& name, std::size_t max_bytes) {
     return options_.data_folder.read(name, max_bytes);
 }
@@ -117,6 +138,10 @@ bool HeadlessPlatform::finish(const FrameBuffer& final_frame) {
     if (tone_log_) {
         note_write_error(tone_log_->close());
         tone_log_.reset();
+    }
+    if (result_log_) {
+        note_write_error(result_log_->close());
+        result_log_.reset();
     }
     return write_error_.empty();
 }

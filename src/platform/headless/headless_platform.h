@@ -26,6 +26,8 @@ struct HeadlessOptions {
     std::vector<ScreenShot> shots{};
     std::optional<std::string> end_shot{};
     std::optional<std::string> tones_path{};
+    // Every round played to its end, a line each.
+    std::optional<std::string> result_path{};
     std::int64_t max_ms{3'600'000};
     // Where clx.dat and the other saved files live.
     DataFolder data_folder{};
@@ -48,6 +50,8 @@ class HeadlessPlatform final : public Platform {
     // Only a recording of a window that was closed asks for the end.
     bool quit_requested() const override { return clock_.closed(); }
     std::int64_t clock_seconds() override;
+    void round_began(int level) override;
+    void round_ended(std::int32_t score) override;
     FileReadResult read_file(const std::string& name, std::size_t max_bytes) override;
     FileWriteResult replace_file(const std::string& name,
                                  std::span<const std::uint8_t> bytes) override;
@@ -71,7 +75,10 @@ class HeadlessPlatform final : public Platform {
 
     HeadlessOptions options_;
     VirtualClock clock_;
-    std::unique_ptr<ToneLog> tone_log_{};
+    std::unique_ptr<LineLog> tone_log_{};
+    std::unique_ptr<LineLog> result_log_{};
+    std::int64_t round_begin_ms_{0};
+    int round_level_{0};
     std::string write_error_{};  // the first file that could not be written
 };
 

@@ -35,6 +35,7 @@ double LivePlay::hold() {
         return 0.0;
     }
     const double held_before_ms = timeline_.held_ms(device_.real_ms());
+    const double at_game_ms = game_now_ms();
     timeline_.begin_hold(device_.real_ms());
     if (sounding_hz_ != 0) {
         device_.sound(0, game_ms_);
@@ -46,7 +47,11 @@ double LivePlay::hold() {
     if (sounding_hz_ != 0 && !device_.quit()) {
         device_.sound(sounding_hz_, game_ms_);
     }
-    return timeline_.held_ms(device_.real_ms()) - held_before_ms;
+    const double held_ms = timeline_.held_ms(device_.real_ms()) - held_before_ms;
+    if (recorder_) {
+        recorder_->paused(std::llround(at_game_ms), std::llround(held_ms));
+    }
+    return held_ms;
 }
 
 void LivePlay::tone(int freq_hz) {

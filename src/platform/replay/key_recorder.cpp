@@ -45,6 +45,15 @@ void KeyRecorder::record(std::int64_t time_ms, KeyPress key) {
     }
 }
 
+void KeyRecorder::paused(std::int64_t at_ms, std::int64_t held_ms) {
+    std::string error;
+    if (!write_line("# pause " + std::to_string(at_ms) + " " + std::to_string(held_ms) + "\n",
+                    error)) {
+        std::fprintf(stderr, "coilix: the recording %s stops here: %s\n", path_.c_str(),
+                     error.c_str());
+    }
+}
+
 void KeyRecorder::closed(std::int64_t time_ms) {
     std::string error;
     if (!write_line("# closed " + std::to_string(time_ms) + "\n", error)) {

@@ -28,6 +28,12 @@ class KeyRecorder {
     // replay never reads half a line as another key, and standard error
     // says so once. The game goes on.
     void record(std::int64_t time_ms, KeyPress key);
+    // The game stood still at game time at_ms for held_ms of real time (the
+    // Pause key, or a window without the focus). No game time passes in a
+    // hold, so a replay has no use for it; the line is a comment to it. The
+    // world scores service reads it to tell the time a game was held from
+    // the time before it was started.
+    void paused(std::int64_t at_ms, std::int64_t held_ms);
     // The player closed the window at game time time_ms, which a replay
     // follows: a name being typed is kept, and the game ends.
     void closed(std::int64_t time_ms);

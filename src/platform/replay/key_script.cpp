@@ -104,20 +104,41 @@ bool is_epoch_line(std::string_view line) {
             rest[EPOCH_WORD.size()] == '\t');
 }
 
-// "# closed <ms>", the moment a recorded game's window was closed. Only
-// exactly this is read so: any other comment stays a comment.
-constexpr std::string_view CLOSED_WORD = "closed";
-
-std::optional<std::int64_t> closed_line_ms(std::string_view line, std::int64_t max_ms) {
+// What follows "# <word> " on a comment line that the recorder writes, or
+// empty when the line is no such line.
+std::optional<std::string_view> marked_comment(std::string_view line, std::string_view word) {
     if (line.empty() || line.front() != '#') {
         return std::nullopt;
     }
     const std::string_view rest = trim(line.substr(1));
-    if (!rest.starts_with(CLOSED_WORD) || rest.size() == CLOSED_WORD.size() ||
-        (rest[CLOSED_WORD.size()] != ' ' && rest[CLOSED_WORD.size()] != '\t')) {
+    if (!rest.starts_with(word) || rest.size() == word.size() ||
+        (rest[word.size()] != ' ' && rest[word.size()] != '\t')) {
         return std::nullopt;
     }
-    return parse_number(trim(rest.substr(CLOSED_WORD.size())), max_ms);
+    return trim(rest.substr(word.size()));
+}
+
+// "# closed <ms>", the moment a recorded game's window was closed. Only
+// exactly this is read so: any other comment stays a comment.
+std::optional<std::int64_t> closed_line_ms(std::string_view line, std::int64_t max_ms) {
+    const auto ms = marked_comment(line, "closed");
+    return ms ? parse_number(*ms, max_ms) : std::nullopt;
+}
+
+// "# pause <at_ms> <held_ms>", a hold of a recorded game; as with
+// "# closed", only exactly this is read so.
+std::optional<ScriptPause> pause_line(std::string_view line, std::int64_t max_ms) {
+    const auto numbers = marked_comment(line, "pause");
+    const std::size_t gap = numbers ? numbers->find_first_of(" \t") : std::string_view::npos;
+    if (gap == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto at_ms = parse_number(numbers->substr(0, gap), max_ms);
+    const auto held_ms = parse_number(trim(numbers->substr(gap)), max_ms);
+    if (!at_ms || !held_ms) {
+        return std::nullopt;
+    }
+    return ScriptPause{*at_ms, *held_ms};
 }
 
 }  // namespace
@@ -170,6 +191,10 @@ std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text) {
         if (const auto closed_ms = closed_line_ms(line, MAX_MS)) {
             script.closed_ms = closed_ms;
             script.keys_before_closed = script.keys.size();
+            continue;
+        }
+        if (const auto pause = pause_line(line, MAX_MS)) {
+            script.pauses.push_back(*pause);
             continue;
         }
         if (line.empty() || line.front() == '#') {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,15 @@ namespace coilix {
 struct ScriptedKey {
     std::int64_t time_ms{0};
     KeyPress key{};
+};
+
+// A stretch of real time a recorded game stood still, from a line
+// "# pause <at_ms> <held_ms>": no game time passes in it, so a replay does
+// not need it; the world scores service does.
+struct ScriptPause {
+    std::int64_t at_ms{0};    // the game time the hold began at
+    std::int64_t held_ms{0};  // the real time it lasted
+    bool operator==(const ScriptPause&) const = default;
 };
 
 struct KeyScript {
@@ -27,6 +37,7 @@ struct KeyScript {
     // as the game did, keeping a name being typed.
     std::optional<std::int64_t> closed_ms{};
     std::size_t keys_before_closed{0};
+    std::vector<ScriptPause> pauses{};
 };
 
 // The clock in seconds is a 32-bit count on every system the game ran on;
@@ -38,7 +49,9 @@ struct ScriptError {
 };
 
 // Parses a key script ("<ms> <key>" a line, '#' comments, blank lines,
-// "# epoch <seconds>" as the first line and "# closed <ms>").
+// "# epoch <seconds>" as the first line, "# closed <ms>" and
+// "# pause <at_ms> <held_ms>"; any other comment, or one of these not
+// exactly so, is a comment).
 std::variant<KeyScript, ScriptError> parse_key_script(const std::string& text);
 
 // The script's name for a key, which parse_key_script reads back as the

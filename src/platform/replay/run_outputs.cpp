@@ -1,7 +1,6 @@
 #include "platform/replay/run_outputs.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -35,29 +34,38 @@ std::string output_problem(const std::string& path) {
     return {};
 }
 
-std::unique_ptr<ToneLog> ToneLog::open(const std::string& path, std::string& error) {
+std::string tone_line(std::int64_t time_ms, int freq_hz) {
+    return std::to_string(time_ms) + " " + std::to_string(freq_hz);
+}
+
+std::string round_line(std::int64_t begin_ms, std::int64_t end_ms, int level, std::int32_t score) {
+    return std::to_string(begin_ms) + " " + std::to_string(end_ms) + " " + std::to_string(level) +
+           " " + std::to_string(score);
+}
+
+std::unique_ptr<LineLog> LineLog::open(const std::string& path, std::string& error) {
     errno = 0;
     std::FILE* file = open_file(path, "wb");
     if (file == nullptr) {
         error = cannot_write(path);
         return nullptr;
     }
-    return std::unique_ptr<ToneLog>(new ToneLog(path, file));
+    return std::unique_ptr<LineLog>(new LineLog(path, file));
 }
 
-std::string ToneLog::log(std::int64_t time_ms, int freq_hz) {
+std::string LineLog::write(const std::string& line) {
     if (!file_) {
         return {};
     }
     errno = 0;
-    if (std::fprintf(file_.get(), "%" PRId64 " %d\n", time_ms, freq_hz) < 0 ||
+    if (std::fprintf(file_.get(), "%s\n", line.c_str()) < 0 ||
         std::ferror(file_.get())) {
         return cannot_write(path_);
     }
     return {};
 }
 
-std::string ToneLog::close() {
+std::string LineLog::close() {
     if (!file_) {
         return {};
     }

@@ -15,14 +15,22 @@ std::string cannot_write(const std::string& path);
 // an existing file as it is and no new one behind.
 std::string output_problem(const std::string& path);
 
-// Every speaker call of a run, a line "<ms> <freq_hz>" each (0: silence).
-class ToneLog {
+// The tone log's line for a speaker call: "<ms> <freq_hz>", 0 for silence.
+std::string tone_line(std::int64_t time_ms, int freq_hz);
+// The line of a round played to its end: "<begin_ms> <end_ms> <level> <score>".
+std::string round_line(std::int64_t begin_ms, std::int64_t end_ms, int level, std::int32_t score);
+
+// A run's output written a line at a time as the run goes: the tone log
+// ("<ms> <freq_hz>" for every speaker call, 0 for silence) and the rounds
+// ("<begin_ms> <end_ms> <level> <score>" for every round played to its end).
+class LineLog {
   public:
     // Empty, error set, when the file cannot be made.
-    static std::unique_ptr<ToneLog> open(const std::string& path, std::string& error);
+    static std::unique_ptr<LineLog> open(const std::string& path, std::string& error);
 
-    // Both return why the log could not be written, or empty.
-    std::string log(std::int64_t time_ms, int freq_hz);
+    // Both return why the log could not be written, or empty. The line is
+    // given without its end.
+    std::string write(const std::string& line);
     std::string close();
 
   private:
@@ -30,7 +38,7 @@ class ToneLog {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    ToneLog(std::string path, std::FILE* file) : path_(std::move(path)), file_(file) {}
+    LineLog(std::string path, std::FILE* file) : path_(std::move(path)), file_(file) {}
 
     std::string path_{};
     std::unique_ptr<std::FILE, CloseFile> file_{};

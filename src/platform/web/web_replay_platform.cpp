@@ -42,7 +42,7 @@ class ReplayPlatform final : public Platform, public WebReplay {
         if (tone_log_path_.empty()) {
             return true;
         }
-        tone_log_ = ToneLog::open(tone_log_path_, error);
+        tone_log_ = LineLog::open(tone_log_path_, error);
         return tone_log_ != nullptr;
     }
 
@@ -103,7 +103,7 @@ class ReplayPlatform final : public Platform, public WebReplay {
 
   private:
     void log_tone(int freq_hz) {
-        if (tone_log_ && !tone_log_->log(clock_.now_ms(), freq_hz).empty()) {
+        if (tone_log_ && !tone_log_->write(tone_line(clock_.now_ms(), freq_hz)).empty()) {
             clock_.stop();  // as the headless runner stops
         }
     }
@@ -127,7 +127,7 @@ class ReplayPlatform final : public Platform, public WebReplay {
     VirtualClock clock_;
     std::int64_t epoch_s_{0};
     std::string tone_log_path_;
-    std::unique_ptr<ToneLog> tone_log_{};
+    std::unique_ptr<LineLog> tone_log_{};
     WebScreen screen_{};
     bool finished_{false};
     double last_yield_ms_{0.0};
