@@ -6,8 +6,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "platform/replay/key_script.h"
 #include "support/file_size_limit.h"

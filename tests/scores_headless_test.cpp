@@ -150,7 +150,8 @@ TEST(ScoresHeadless, AVictoryAfterARoundAsksTheNameAndWritesTheEntry) {
 TEST(ScoresHeadless, TheResultFileHasALineForEachRoundPlayed) {
     HeadlessRun run;
     run.put_file("clx.dat", bytes_of(victory_table()));
-    const auto result = run.run(VICTORY_SCRIPT, {}, {"--max-ms", "700000", "--result", "rounds.txt"});
+    const auto result =
+        run.run(VICTORY_SCRIPT, {}, {"--max-ms", "700000", "--result", "rounds.txt"});
     ASSERT_EQ(result.exit_status, 0) << result.error_text;
     ASSERT_TRUE(result.clx_dat.has_value());
     HighScoreTable written;

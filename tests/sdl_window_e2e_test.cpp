@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -973,9 +974,10 @@ TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
         // The replay starts the round itself and holds the keyboard for a minute.
         const std::string script = "0 enter\n60000 esc\n";
         game_dir.put_file("replay.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        // Played live, the game is recorded: the hold goes into the recording.
         const pid_t game = start_game(display, game_dir,
                                       replay ? std::vector<std::string>{"--script", "replay.txt"}
-                                             : std::vector<std::string>{});
+                                             : std::vector<std::string>{"--record", "game.txt"});
         ASSERT_GT(game, 0);
         Reaper reaper{game};
         const std::string window = find_game_window(display);
@@ -1003,6 +1005,20 @@ TEST(SdlWindowEndToEnd, PauseKeyFreezesTheRoundUntilTheNextKeyPress) {
         ASSERT_TRUE(third);
         EXPECT_GT(differing_pixels(seen_screen(*second), seen_screen(*third)), 0)
             << name << ": the round did not go on after the pause";
+        if (!replay) {
+            // Held from the Pause key to the space, at least the 1.5 s
+            // between the two pictures; in game time after Enter's round began.
+            const std::string recording =
+                testing::HeadlessRun::text_of(game_dir.dir() / "game.txt");
+            std::smatch pause;
+            ASSERT_TRUE(
+                std::regex_search(recording, pause, std::regex("\n# pause ([0-9]+) ([0-9]+)\n")))
+                << recording;
+            EXPECT_GE(std::stoll(pause[2]), 1500) << recording;
+            EXPECT_LT(std::stoll(pause[2]), 60000) << recording;
+            EXPECT_GE(std::stoll(pause[1]), 1000) << recording;
+            EXPECT_LT(std::stoll(pause[1]), 60000) << recording;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,19 @@
 #include "scores/high_score_file.h"
 #include "scores/written_entries.h"
 
+#include "run_timing.h"
+
 namespace coilix::scores {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The table is far smaller; what lies past it is ignored anyway.
-constexpr std::size_t MAX_TABLE_READ_BYTES = 64 * 1024;
+// The table is far smaller, and of the rounds only the first line counts;
+// what lies past this is ignored anyway.
+constexpr std::size_t MAX_OUTPUT_READ_BYTES = 64 * 1024;
+// Where the replay lists its rounds (--result).
+constexpr char ROUNDS_FILE[] = "rounds.txt";
 // How much of the program's last line of output a refusal quotes.
 constexpr std::size_t MAX_QUOTED_CHARS = 200;
 
@@ -69,10 +75,12 @@ class ScratchFolder {
     std::string error_{};
 };
 
-// The table the replay left: none when it wrote none; nullopt when what it
-// left is not a file that can be read.
-std::optional<std::vector<std::uint8_t>> read_table(const std::string& folder) {
-    const std::string path = folder + "/" + HIGH_SCORE_FILE;
+// A file the replay left, read as a regular file only, never through a link,
+// and at most MAX_TABLE_READ_BYTES of it: empty when it left none; nullopt
+// when what it left is not a file that can be read.
+std::optional<std::vector<std::uint8_t>> read_output(const std::string& folder,
+                                                     const std::string& name) {
+    const std::string path = folder + "/" + name;
     const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
         if (errno == ENOENT) {
@@ -81,7 +89,7 @@ std::optional<std::vector<std::uint8_t>> read_table(const std::string& folder) {
         return std::nullopt;
     }
     struct stat info {};
-    std::vector<std::uint8_t> bytes(MAX_TABLE_READ_BYTES);
+    std::vector<std::uint8_t> bytes(MAX_OUTPUT_READ_BYTES);
     std::size_t filled = 0;
     bool good = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
     while (good && filled < bytes.size()) {
@@ -98,6 +106,19 @@ std::optional<std::vector<std::uint8_t>> read_table(const std::string& folder) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+// When the first round began, from the runner's --result lines
+// "<begin ms> <end ms> <level> <score>"; none when no round was played to its
+// end, or the first line is not such a line.
+std::optional<std::int64_t> first_round_ms(const std::vector<std::uint8_t>& rounds) {
+    const std::string text(rounds.begin(), rounds.end());
+    std::int64_t begin_ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), begin_ms);
+    if (error != std::errc{} || end == text.data() + text.size() || *end != ' ' || begin_ms < 0) {
+        return std::nullopt;
+    }
+    return begin_ms;
 }
 
 // The last line the program wrote, in printable characters only.
@@ -186,10 +207,7 @@ std::variant<ReplayResult, ReplayFailure> replay_recording(const std::string& re
     const KeyScript& script = std::get<KeyScript>(parsed);
     // The runner ends at the next wait for a key after the last one, or at
     // the window's closing: the game's length is where its keys end.
-    std::int64_t game_ms = script.keys.empty() ? 0 : script.keys.back().time_ms;
-    if (script.closed_ms) {
-        game_ms = std::max(game_ms, *script.closed_ms);
-    }
+    const RecordingTime time = recording_time(script, setup.max_pause_ms);
 
     const ScratchFolder folder;
     if (folder.path().empty()) {
@@ -206,7 +224,7 @@ std::variant<ReplayResult, ReplayFailure> replay_recording(const std::string& re
     const ChildOutcome outcome =
         run_child(setup.game,
                   {"--headless", "--script", script_name, "--epoch", std::to_string(epoch_s),
-                   "--max-ms", std::to_string(setup.max_game_ms)},
+                   "--max-ms", std::to_string(setup.max_game_ms), "--result", ROUNDS_FILE},
                   folder.path(), setup.limits);
     if (outcome.end == ChildEnd::not_started) {
         return ReplayFailure{failure_reason(outcome, setup.limits), true};
@@ -214,11 +232,21 @@ std::variant<ReplayResult, ReplayFailure> replay_recording(const std::string& re
     if (outcome.end != ChildEnd::exited || outcome.status != 0) {
         return ReplayFailure{failure_reason(outcome, setup.limits)};
     }
-    const auto clx_dat = read_table(folder.path());
+    const auto clx_dat = read_output(folder.path(), HIGH_SCORE_FILE);
     if (!clx_dat) {
         return ReplayFailure{"the replay left a table that cannot be read"};
     }
-    return ReplayResult{entries_of(*clx_dat), std::min(game_ms, setup.max_game_ms)};
+    const auto rounds = read_output(folder.path(), ROUNDS_FILE);
+    if (!rounds) {
+        return ReplayFailure{"the replay left a list of rounds that cannot be read"};
+    }
+    ReplayResult result{entries_of(*clx_dat), std::min(time.game_ms, setup.max_game_ms), time,
+                        first_round_ms(*rounds), 0};
+    if (result.first_round_ms) {
+        result.paused_before_first_round_ms =
+            paused_before_ms(script, *result.first_round_ms, setup.max_pause_ms);
+    }
+    return result;
 }
 
 }  // namespace coilix::scores

@@ -5,11 +5,13 @@
 // the run's verified scores.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "child_process.h"
+#include "run_timing.h"
 #include "submission_check.h"
 
 namespace coilix::scores {
@@ -18,11 +20,17 @@ struct ReplaySetup {
     std::string game{};  // the game program's path
     ChildLimits limits{};
     std::int64_t max_game_ms{3 * 3600 * 1000};
+    std::int64_t max_pause_ms{15 * 60 * 1000};  // where the sum of holds stops counting
 };
 
 struct ReplayResult {
     std::vector<TableEntry> table{};  // by level, then place
     std::int64_t game_ms{0};          // where the replay's clock stopped
+    RecordingTime time{};             // what the recording tells of its length
+    // When the first round played to its end began, in game time, and the
+    // real time the game was held before it; none without such a round.
+    std::optional<std::int64_t> first_round_ms{};
+    std::int64_t paused_before_first_round_ms{0};
 };
 
 struct ReplayFailure {

@@ -21,6 +21,15 @@ struct Limits {
     // How much longer a game may claim to be than the time between issuing
     // its run and submitting it: the clocks of two machines and the start.
     std::int64_t wall_slack_ms{5'000};
+    // The longest a ranked game may be held in all (the Pause key, a window
+    // without the focus): the recording says how long, and no game time
+    // passes, so a held game's next moves could be worked out at leisure
+    // from its run's epoch. A game held longer is for playing unranked.
+    std::int64_t max_pause_ms{15 * 60 * 1000};
+    // The latest a run's first round may begin after the run was issued:
+    // time to start the game and choose a level. A run held back longer
+    // could have had its epoch's rabbits and mongooses studied first.
+    std::int64_t first_round_ms{5 * 60 * 1000};
     // How long an issued run may wait for its submission.
     std::int64_t token_ttl_s{4 * 3600};
     // How long a worker may hold a job: past it the database ends the

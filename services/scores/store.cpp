@@ -127,8 +127,14 @@ std::variant<std::int64_t, Refusal> store_submission(PgConnection& connection,
     if (token.integer(0, 0) != submission.epoch_s) {
         return Refusal{UNPROCESSABLE, "the recording's epoch is not the one its run was issued"};
     }
-    if (submission.game_ms > token.integer(0, 3) + limits.wall_slack_ms) {
-        return Refusal{UNPROCESSABLE, "the game is longer than the time since its run was issued"};
+    // Its holds took real time too: a game held an hour cannot come back
+    // a minute after its run was issued.
+    if (submission.game_ms + submission.paused_ms > token.integer(0, 3) + limits.wall_slack_ms) {
+        return Refusal{UNPROCESSABLE,
+                       submission.paused_ms > 0
+                           ? "the game with its holds is longer than the time since its run "
+                             "was issued"
+                           : "the game is longer than the time since its run was issued"};
     }
     try {
         const PgResult row = connection.exec(

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/replay/key_script.h"
+#include "run_timing.h"
 #include "state/high_score_table.h"
 
 namespace coilix::scores {
@@ -107,16 +108,19 @@ std::optional<Refusal> check_recording(Submission& submission, const Limits& lim
         return Refusal{UNPROCESSABLE,
                        "the recording has more than " + std::to_string(limits.max_keys) + " keys"};
     }
-    std::int64_t game_ms = script.keys.empty() ? 0 : script.keys.back().time_ms;
-    if (script.closed_ms) {
-        game_ms = std::max(game_ms, *script.closed_ms);
-    }
-    if (game_ms > limits.max_game_ms) {
+    const RecordingTime time = recording_time(script, limits.max_pause_ms);
+    if (time.game_ms > limits.max_game_ms) {
         return Refusal{UNPROCESSABLE, "the recording is longer than " +
                                           std::to_string(limits.max_game_ms) + " ms of game"};
     }
+    if (time.paused_ms > limits.max_pause_ms) {
+        return Refusal{UNPROCESSABLE, "the game was held longer than " +
+                                          std::to_string(limits.max_pause_ms) +
+                                          " ms in all (a ranked game may pause only so long)"};
+    }
     submission.epoch_s = *script.epoch_s;
-    submission.game_ms = game_ms;
+    submission.game_ms = time.game_ms;
+    submission.paused_ms = time.paused_ms;
     submission.key_count = script.keys.size();
     return std::nullopt;
 }

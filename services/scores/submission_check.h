@@ -29,6 +29,7 @@ struct Submission {
     std::vector<TableEntry> claimed{};  // by level, then place
     std::int64_t epoch_s{0};            // from the recording's first line
     std::int64_t game_ms{0};            // the last key or the window's closing
+    std::int64_t paused_ms{0};          // the holds, by the recording's "# pause" lines
     std::size_t key_count{0};
 };
 

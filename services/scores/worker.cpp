@@ -36,18 +36,25 @@ std::vector<TableEntry> claimed_from(std::string_view json_text) {
     return entries;
 }
 
-Verdict judge(const std::string& recording, std::int64_t epoch_s,
-              const std::vector<TableEntry>& claimed, const std::string& game,
-              const Limits& limits) {
+// A job as the queue holds it.
+struct Job {
+    std::string recording{};
+    std::int64_t epoch_s{0};
+    std::vector<TableEntry> claimed{};
+    std::int64_t elapsed_ms{0};  // from issuing its run to receiving it
+};
+
+Verdict judge(const Job& job, const std::string& game, const Limits& limits) {
     ReplaySetup setup;
     setup.game = game;
     setup.max_game_ms = limits.max_game_ms;
+    setup.max_pause_ms = limits.max_pause_ms;
     setup.limits.cpu_s = limits.replay_cpu_s;
     setup.limits.wall_ms = limits.replay_wall_ms;
     setup.limits.memory_mb = limits.replay_memory_mb;
     setup.limits.file_kb = limits.replay_file_kb;
     setup.limits.open_files = limits.replay_open_files;
-    auto replayed = replay_recording(recording, epoch_s, setup);
+    auto replayed = replay_recording(job.recording, job.epoch_s, setup);
     if (const auto* failure = std::get_if<ReplayFailure>(&replayed)) {
         return {false, failure->machine_fault, failure->reason, 0, {}};
     }
@@ -61,8 +68,22 @@ Verdict judge(const std::string& recording, std::int64_t epoch_s,
                     {}};
         }
     }
-    if (result.table != claimed) {
+    if (result.table != job.claimed) {
         return {false, false, "the replay does not give the claimed scores", result.game_ms, {}};
+    }
+    if (result.first_round_ms) {
+        const std::int64_t after_issue_ms =
+            first_round_after_issue_ms(job.elapsed_ms, result.time, *result.first_round_ms,
+                                       result.paused_before_first_round_ms);
+        if (after_issue_ms > limits.first_round_ms) {
+            return {false,
+                    false,
+                    "the first round began " + std::to_string(after_issue_ms / 1000) +
+                        " s after its run was issued, later than " +
+                        std::to_string(limits.first_round_ms / 1000) + " s",
+                    result.game_ms,
+                    {}};
+        }
     }
     return {true, false, "reproduced by replay", result.game_ms, std::move(result.table)};
 }
@@ -77,7 +98,8 @@ bool work_one(PgConnection& connection, const ServiceConfig& config) {
     connection.exec("SELECT set_config('idle_in_transaction_session_timeout', $1, true)",
                     {std::to_string(config.limits.lease_ms)});
     const PgResult job = connection.exec(
-        "SELECT s.id, s.recording, t.epoch_s, s.claimed::text"
+        "SELECT s.id, s.recording, t.epoch_s, s.claimed::text,"
+        "  floor(extract(epoch FROM s.submitted_at - t.issued_at) * 1000)::bigint"
         " FROM submissions s JOIN run_tokens t ON t.token = s.token"
         " WHERE s.state = 'queued' AND t.rules = $1"
         " ORDER BY s.id LIMIT 1 FOR UPDATE OF s SKIP LOCKED",
@@ -91,8 +113,9 @@ bool work_one(PgConnection& connection, const ServiceConfig& config) {
     if (config.hold_ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(config.hold_ms));
     }
-    const Verdict verdict = judge(std::string(job.text(0, 1)), job.integer(0, 2),
-                                  claimed_from(job.text(0, 3)), config.game, config.limits);
+    const Verdict verdict = judge({std::string(job.text(0, 1)), job.integer(0, 2),
+                                   claimed_from(job.text(0, 3)), job.integer(0, 4)},
+                                  config.game, config.limits);
     if (verdict.machine_fault) {
         std::cerr << "coilix-scores: " << config.worker_name << " cannot replay submission " << id
                   << " now: " << verdict.reason << std::endl;

@@ -93,6 +93,8 @@ TEST_F(ReplayLimits, RefusesEachMisbehavingGame) {
          "the replay left a table that cannot be read"},
         {"leaves a link for its table", "ln -s /etc/passwd clx.dat", ChildLimits{},
          "the replay left a table that cannot be read"},
+        {"leaves a link for its rounds", "ln -s /etc/passwd rounds.txt", ChildLimits{},
+         "the replay left a list of rounds that cannot be read"},
     };
     for (const MisbehaviourCase& fault : cases) {
         ReplaySetup setup;
@@ -124,7 +126,8 @@ TEST_F(ReplayLimits, RunsTheRunnerInAnEmptyFolderAndRemovesWhatItLeaves) {
     ReplaySetup setup;
     setup.max_game_ms = 90'000;
     setup.game = fake_game(
-        "[ \"$*\" = '--headless --script recording.txt --epoch 5 --max-ms 90000' ] || exit 4\n"
+        "[ \"$*\" = '--headless --script recording.txt --epoch 5 --max-ms 90000"
+        " --result rounds.txt' ] || exit 4\n"
         "[ \"$(ls -A)\" = recording.txt ] || exit 5\n"
         "cmp -s recording.txt \"$0.keys\" || exit 6\n"
         "mkdir -p locked/inner && chmod 000 locked\n"

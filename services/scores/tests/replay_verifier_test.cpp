@@ -58,6 +58,26 @@ TEST(ReplayVerifier, GivesTheTableThatTheHeadlessRunnerWrites) {
     }
 }
 
+// The replay tells when the first round began, and the holds before it;
+// a game without a round played to its end tells no round.
+TEST(ReplayVerifier, TellsWhenTheFirstRoundBeganAndTheHoldsBeforeIt) {
+    const auto replayed = replay_recording(
+        "# epoch 5\n# pause 0 1500\n20000 p\n# pause 20100 700\n30000 esc\n"
+        "40000 A\n40020 enter\n",
+        5, game_setup());
+    ASSERT_TRUE(std::holds_alternative<ReplayResult>(replayed))
+        << std::get<ReplayFailure>(replayed).reason;
+    const ReplayResult& result = std::get<ReplayResult>(replayed);
+    EXPECT_EQ(result.first_round_ms, 20'000);
+    EXPECT_EQ(result.paused_before_first_round_ms, 1'500);
+    EXPECT_EQ(result.time.paused_ms, 2'200);
+    EXPECT_EQ(result.time.game_ms, 40'020);
+
+    const auto no_round = replay_recording("# epoch 5\n0 h\n1000 space\n2000 q\n", 5, game_setup());
+    ASSERT_TRUE(std::holds_alternative<ReplayResult>(no_round));
+    EXPECT_FALSE(std::get<ReplayResult>(no_round).first_round_ms.has_value());
+}
+
 TEST(ReplayVerifier, ARunWithoutAScoreLeavesNoEntries) {
     const auto replayed = replay_recording("# epoch 5\n0 h\n1000 space\n2000 q\n", 5, game_setup());
     ASSERT_TRUE(std::holds_alternative<ReplayResult>(replayed));
@@ -102,6 +122,11 @@ TEST(SubmissionCheck, RefusesEachFaultWithItsStatus) {
         {"negative time", body_with("# epoch 7\\n-1 p\\n"), 422},
         {"epoch past 32 bits", body_with("# epoch 4294967296\\n0 p\\n"), 422},
         {"closed past the longest game", body_with("# epoch 7\\n0 p\\n# closed 10800001\\n"), 422},
+        {"held a quarter of an hour", body_with("# epoch 7\\n0 p\\n# pause 10 900000\\n"), 0},
+        {"held longer in all",
+         body_with("# epoch 7\\n0 p\\n# pause 10 450000\\n# pause 20 450001\\n"), 422},
+        {"held past int64's end",
+         body_with("# epoch 7\\n# pause 0 999999999999\\n# pause 0 999999999999\\n"), 422},
         {"name with HTML", body_with(keys, R"([{"level":1,"place":0,"name":"<b>x","score":8}])"),
          422},
         {"name too long",

@@ -155,12 +155,14 @@ def play_headless(coilix, recording, epoch):
         return table_of(open(path, "rb").read()) if os.path.exists(path) else []
 
 
-def game_keys(round_ms, name):
-    """Level 1, the snake going straight until Esc ends the round; the name."""
-    keys = f"0 p\n{round_ms} esc\n{round_ms + 10000} {name[0]}\n"
+def game_keys(round_ms, name, start_ms=0, held=""):
+    """Level 1 from start_ms on, the snake going straight until Esc ends the
+    round; the name. held: "# pause" lines of holds before the round."""
+    end_ms = start_ms + round_ms
+    keys = f"{held}{start_ms} p\n{end_ms} esc\n{end_ms + 10000} {name[0]}\n"
     for i, char in enumerate(name[1:], 1):
-        keys += f"{round_ms + 10000 + 20 * i} {char}\n"
-    return keys + f"{round_ms + 10000 + 20 * len(name) + 20} enter\n"
+        keys += f"{end_ms + 10000 + 20 * i} {char}\n"
+    return keys + f"{end_ms + 10000 + 20 * len(name) + 20} enter\n"
 
 
 def issue(service, player="tester"):
@@ -187,9 +189,9 @@ def verdict(service, submission_id, seconds=60):
     return result
 
 
-def ranked_play(service, coilix, round_ms, name):
+def ranked_play(service, coilix, round_ms, name, held=""):
     run = issue(service, name)
-    recording = f"# epoch {run['epoch']}\n" + game_keys(round_ms, name)
+    recording = f"# epoch {run['epoch']}\n" + game_keys(round_ms, name, held=held)
     claimed = play_headless(coilix, recording, run["epoch"])
     status, text = submit(service, run["token"], recording, claimed)
     return run, recording, claimed, status, text
@@ -203,8 +205,13 @@ def board_rows(service, level):
 
 def test_end_to_end(service, coilix):
     played = []
-    for round_ms, name in ((600000, "Ann"), (300000, "Bo"), (450000, "Cyd")):
-        run, recording, claimed, status, text = ranked_play(service, coilix, round_ms, name)
+    # Bo's game was held before its round and during it: the holds are
+    # comments to the replay, and within the service's limits.
+    games = ((600000, "Ann", ""),
+             (300000, "Bo", "# pause 0 100000\n# pause 200000 60000\n"), (450000, "Cyd", ""))
+    for round_ms, name, held in games:
+        run, recording, claimed, status, text = ranked_play(service, coilix, round_ms, name,
+                                                            held)
         check(status == 202, f"{name}'s submission is queued ({status} {text})")
         check(len(claimed) == 1 and claimed[0]["score"] > 0, f"{name}'s game scored")
         played.append((json.loads(text)["id"], recording, claimed))
@@ -300,8 +307,8 @@ def hostile_cases(service, coilix, played):
         cases.append((what, {"token": run["token"], "recording": recording, "claimed": claimed},
                       status, reason, verdict_reason))
 
-    def played_game(run, round_ms=400000, name="Eve"):
-        recording = f"# epoch {run['epoch']}\n" + game_keys(round_ms, name)
+    def played_game(run, round_ms=400000, name="Eve", start_ms=0, held=""):
+        recording = f"# epoch {run['epoch']}\n" + game_keys(round_ms, name, start_ms, held)
         return recording, play_headless(coilix, recording, run["epoch"])
 
     def altered(run):
@@ -346,6 +353,17 @@ def hostile_cases(service, coilix, played):
         {"level": 1, "place": 0, "name": "X", "score": 2**31}]), 422, "out of range")
     fresh("a game longer than its wall time", lambda run: played_game(run, 3600000, "Fay"),
           422, "longer than the time since its run")
+    fresh("a game held longer than allowed", lambda run: (
+        f"# epoch {run['epoch']}\n0 p\n# pause 10 450000\n# pause 20 450001\n400000 esc\n", []),
+        422, "held longer than 900000 ms")
+    fresh("a game whose holds make it longer than its wall time",
+          lambda run: played_game(run, 400000, "Gus", held="# pause 100 600000\n"),
+          422, "with its holds is longer than the time since its run")
+    fresh("a first round begun late", lambda run: played_game(run, 300000, "Hal", 400000),
+          202, "queued", "the first round began 400 s after its run was issued, later than 300 s")
+    fresh("a first round begun late after a hold",
+          lambda run: played_game(run, 300000, "Ida", 100000, "# pause 0 250000\n"),
+          202, "queued", "the first round began 350 s after its run was issued, later than 300 s")
     fresh("a name with HTML", lambda run: played_game(run, 400000, "<i>x"), 422, "HTML")
     fresh("the same recording twice", lambda run: (first_recording, first_claimed), 409,
           "submitted before")

@@ -58,8 +58,7 @@ std::string LineLog::write(const std::string& line) {
         return {};
     }
     errno = 0;
-    if (std::fprintf(file_.get(), "%s\n", line.c_str()) < 0 ||
-        std::ferror(file_.get())) {
+    if (std::fprintf(file_.get(), "%s\n", line.c_str()) < 0 || std::ferror(file_.get())) {
         return cannot_write(path_);
     }
     return {};
