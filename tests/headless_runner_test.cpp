@@ -74,6 +74,7 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsRunNothing) {
         {{"--headless", "--shot", "100:/nonexistent/x.png"}, "", "/nonexistent/x.png: No such"},
         {{"--headless", "--end-shot", "a_folder"}, "", "a_folder: Is a directory"},
         {{"--headless", "--tones", "/nonexistent/t.txt"}, "", "/nonexistent/t.txt: No such"},
+        {{"--headless", "--result", "a_folder"}, "", "a_folder: Is a directory"},
         {{"--headless", "--script", "a_folder"}, "", "a_folder: it is a directory"},
         // An endless script is refused at its size limit, not read for ever.
         {{"--headless", "--script", "/dev/zero"}, "", "/dev/zero is larger than 64 MiB"},
@@ -120,7 +121,8 @@ TEST(HeadlessRunner, AnOutputThatFailsDuringTheRunEndsItWithStatusOne) {
     for (const std::vector<std::string>& output :
          {std::vector<std::string>{"--tones", "/dev/full"},
           std::vector<std::string>{"--shot", "100:/dev/full"},
-          std::vector<std::string>{"--end-shot", "/dev/full"}}) {
+          std::vector<std::string>{"--end-shot", "/dev/full"},
+          std::vector<std::string>{"--result", "/dev/full"}}) {
         std::vector<std::string> args{"--headless", "--script", "s.txt"};
         args.insert(args.end(), output.begin(), output.end());
         EXPECT_EQ(run.run_args(args), 1) << output[0];

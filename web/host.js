@@ -759,11 +759,17 @@ const CoilixHost = (() => {
   // The game as it is played, in the key-script format that the native
   // program's --script replays (web_main.cpp writes it).
   const RECORDING_FILE = '/recording.keys';
-  function downloadRecording() {
-    let text = null;
+  // The recording's text, or null when no game has been recorded yet.
+  function readRecording() {
     try {
-      text = FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
+      return FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
     } catch (error) {
+      return null;
+    }
+  }
+  function downloadRecording() {
+    const text = readRecording();
+    if (text === null) {
       showNotice('No game has been recorded yet.');
       return;
     }
@@ -949,10 +955,8 @@ const CoilixHost = (() => {
   }
 
   async function submitRankedGame(run) {
-    let recording = null;
-    try {
-      recording = FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
-    } catch (error) {
+    const recording = readRecording();
+    if (recording === null) {
       showRanked('The ranked game left no recording; nothing was sent.');
       return;
     }

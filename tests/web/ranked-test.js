@@ -17,14 +17,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
-const { startServer, CHROMIUM_ARGS, chromiumPath } = require('./static-server');
+const { startServer, CHROMIUM_ARGS, chromiumPath, ROOT, option } = require('./static-server');
 const { storedScores, storeScores } = require('./page-storage');
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 ? path.resolve(process.argv[at + 1]) : fallback;
-}
-const ROOT = path.resolve(__dirname, '../..');
 const PAGE_DIR = option('--page', path.join(ROOT, 'build/web'));
 const COILIX = option('--coilix', path.join(ROOT, 'build/clang/coilix'));
 const SCORES = option('--scores', path.join(ROOT, 'build/clang/services/scores/coilix-scores'));

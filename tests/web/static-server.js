@@ -46,4 +46,12 @@ function chromiumPath() {
   return process.env.CHROMIUM || '/usr/bin/chromium';
 }
 
-module.exports = { startServer, CHROMIUM_ARGS, chromiumPath };
+// The project's folder, and a path from the command line ("--page DIR")
+// made absolute, or the fallback: what every browser test is told.
+const ROOT = path.resolve(__dirname, '../..');
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? path.resolve(process.argv[at + 1]) : fallback;
+}
+
+module.exports = { startServer, CHROMIUM_ARGS, chromiumPath, ROOT, option };
