@@ -39,12 +39,14 @@ def post(url, body):
         return error.code, {}
 
 
-def seed(conninfo):
-    """Many accepted scores on level 1, so the board reads a real index."""
+def seed(conninfo, rules):
+    """Many accepted scores on level 1, so the board reads a real index; their
+    runs under the rules the service issues runs by."""
     subprocess.run(["psql", conninfo, "-q", "-v", "ON_ERROR_STOP=1", "-c", f"""
         INSERT INTO players (name) VALUES ('bench') ON CONFLICT DO NOTHING;
-        INSERT INTO run_tokens (token, player_id, epoch_s, expires_at, used_at)
-          SELECT md5('bench' || i), (SELECT id FROM players WHERE name = 'bench'), i, now(), now()
+        INSERT INTO run_tokens (token, player_id, epoch_s, rules, expires_at, used_at)
+          SELECT md5('bench' || i), (SELECT id FROM players WHERE name = 'bench'), i, {rules},
+                 now(), now()
           FROM generate_series(1, {SEEDED_SCORES}) i ON CONFLICT DO NOTHING;
         INSERT INTO submissions (token, recording, recording_sha256, claimed, game_ms,
                                  key_count, state, reason, verified_at, verified_by)
@@ -65,7 +67,10 @@ def percentile(values, share):
 def main():
     url, conninfo, pid = sys.argv[1].rstrip("/"), sys.argv[2], int(sys.argv[3])
     seconds = int(sys.argv[4]) if len(sys.argv) > 4 else 20
-    seed(conninfo)
+    status, run = post(url + "/api/runs", {"player": "load"})
+    if status != 201:
+        sys.exit(f"the service issued no run: {status}")
+    seed(conninfo, int(run["rules"]))
     urllib.request.urlopen(url + "/levels/1").read()
     print(f"serve at rest: VmRSS {memory_kb(pid, 'VmRSS')} kB")
     tokens = [post(url + "/api/runs", {"player": "load"})[1]
