@@ -402,10 +402,17 @@ test('real key presses: the title, L for the level, a round started and steered,
   assert.equal(describeDifference(titleShot, await screen()), null, 'the title');
 
   await page.keyboard.press('KeyL');
-  // The level's animation lasts a quarter of a second; a busy machine may
-  // hold the page up for longer.
-  await page.waitForFunction((expected) => CoilixHost.readScreen() === expected,
-                             { timeout: 5000, polling: 100 }, levelShot).catch(() => {});
+  // The level's animation lasts a quarter of a second, and its first frame
+  // is already the last one's picture (the new digit, the eye open): seen
+  // once, the wink may still follow. So the picture must come, then still be
+  // there once the animation is surely over; a busy machine may hold the
+  // page up for longer.
+  const showsLevel = () => page.waitForFunction(
+    (expected) => CoilixHost.readScreen() === expected, { timeout: 5000, polling: 50 },
+    levelShot).catch(() => {});
+  await showsLevel();
+  await sleep(400);
+  await showsLevel();
   assert.equal(describeDifference(levelShot, await screen()), null, 'level 2 after L');
   await page.keyboard.press('KeyL');
   await page.keyboard.press('KeyL');
