@@ -76,7 +76,7 @@ class ScratchFolder {
 };
 
 // A file the replay left, read as a regular file only, never through a link,
-// and at most MAX_TABLE_READ_BYTES of it: empty when it left none; nullopt
+// and at most MAX_OUTPUT_READ_BYTES of it: empty when it left none; nullopt
 // when what it left is not a file that can be read.
 std::optional<std::vector<std::uint8_t>> read_output(const std::string& folder,
                                                      const std::string& name) {
